@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// An amount as the booking script takes it: hundredths as digits, and the direction apart.
+struct Betrag
+{
+    QString hundertstel;
+    bool ausgehend = false; // the export wrote a leading "-"
+};
+
+// Reads a German amount: an optional "-", the whole part as digits (optionally grouped in
+// threes by "."), then optionally "," and one or two decimal digits; white space around it
+// is ignored. Gives nothing for any other text, the empty one included.
+std::optional<Betrag> parseAmount(QStringView text);

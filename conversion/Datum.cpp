@@ -1,0 +1,90 @@
+#include "Datum.h"
+
+namespace {
+
+// Reads `count` ASCII digits at `pos`, advancing it.
+std::optional<int> readDigits(QStringView text, qsizetype& pos, qsizetype count)
+{
+    if (pos + count > text.size())
+        return std::nullopt;
+    int value = 0;
+    for (qsizetype end = pos + count; pos < end; ++pos) {
+        const char16_t c = text[pos].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// One or two digits, as a day or month of d.m.yyyy may have.
+std::optional<int> readShortNumber(QStringView text, qsizetype& pos)
+{
+    const bool twoDigits =
+        pos + 1 < text.size() && text[pos + 1].unicode() >= u'0' && text[pos + 1].unicode() <= u'9';
+    return readDigits(text, pos, twoDigits ? 2 : 1);
+}
+
+bool skip(QStringView text, qsizetype& pos, char16_t expected)
+{
+    if (pos >= text.size() || text[pos] != expected)
+        return false;
+    ++pos;
+    return true;
+}
+
+std::optional<QDate> validDate(std::optional<int> year, std::optional<int> month,
+                               std::optional<int> day)
+{
+    if (!year || !month || !day)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<QDate> parseGermanDate(QStringView text)
+{
+    qsizetype pos = 0;
+    const auto day = readShortNumber(text, pos);
+    if (!day || !skip(text, pos, u'.'))
+        return std::nullopt;
+    const auto month = readShortNumber(text, pos);
+    if (!month || !skip(text, pos, u'.'))
+        return std::nullopt;
+    const auto year = readDigits(text, pos, 4);
+    return pos == text.size() ? validDate(year, month, day) : std::nullopt;
+}
+
+std::optional<QDate> parseIsoDate(QStringView text)
+{
+    qsizetype pos = 0;
+    const auto year = readDigits(text, pos, 4);
+    if (!year || !skip(text, pos, u'-'))
+        return std::nullopt;
+    const auto month = readDigits(text, pos, 2);
+    if (!month || !skip(text, pos, u'-'))
+        return std::nullopt;
+    const auto day = readDigits(text, pos, 2);
+    return pos == text.size() ? validDate(year, month, day) : std::nullopt;
+}
+
+QString twoDigits(int number)
+{
+    return QString::number(number).rightJustified(2, u'0');
+}
+
+} // namespace
+
+std::optional<QDate> parseDate(QStringView text)
+{
+    text = text.trimmed();
+    if (auto date = parseGermanDate(text))
+        return date;
+    return parseIsoDate(text);
+}
+
+QString formatDate(QDate date)
+{
+    return twoDigits(date.day()) + u'.' + twoDigits(date.month()) + u'.' +
+           QString::number(date.year());
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Reads a booking date written as d.m.yyyy (day and month with one or two digits) or as
+// yyyy-mm-dd, with white space around it ignored. Gives nothing for any other text and for
+// a date that the calendar does not have.
+std::optional<QDate> parseDate(QStringView text);
+
+// dd.mm.yyyy, the year without leading zeros.
+QString formatDate(QDate date);

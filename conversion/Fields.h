@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
+
+// The fields of one record, as they stand in it: cut at commas outside double quotes, with
+// their quote characters still in place.
+using RawFields = QVarLengthArray<QStringView, 48>;
+
+// Cuts `record` into at most `limit` fields (the rest of the record is not looked at).
+// A record with c such commas has c + 1 fields.
+void cutFields(QStringView record, qsizetype limit, RawFields& fields);
+
+// A field's value: the quotes that enclose a value are removed, a doubled quote inside a
+// quoted value stands for one quote, and text outside the quotes stays as it is.
+QString fieldText(QStringView rawField);
+
+// Whether every quote opened in the record is closed again.
+bool quotesClosed(QStringView record);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Decodes Windows-1252, the encoding of older exports. Bytes that the code page leaves
+// undefined become the control character of the same number, so no byte is lost.
+QString fromWindows1252(QByteArrayView bytes);

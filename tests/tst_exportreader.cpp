@@ -1,0 +1,189 @@
+#include "ExportReader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+Zeilenspeicher readBytes(const QByteArray& bytes, qsizetype chunkSize = 1 << 20)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readExport(buffer, QStringLiteral("Test"), chunkSize);
+}
+
+QList<qint64> linesOf(const Zeilenspeicher& store)
+{
+    QList<qint64> lines;
+    for (qsizetype i = 0; i < store.zeilen().size(); ++i)
+        lines.append(store.dateizeile(i));
+    return lines;
+}
+
+// Hands out its bytes, then fails, like a file on a disk that goes away while it is read.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(QByteArray firstBytes) : m_bytes(std::move(firstBytes)) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_bytes.isEmpty())
+            return -1;
+        const qint64 n = std::min<qint64>(maxSize, m_bytes.size());
+        memcpy(data, m_bytes.constData(), n);
+        m_bytes.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+class TestExportReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QList<qint64>>("lines");
+
+        using L = QList<qint64>;
+        QTest::newRow("empty file gives one empty header") << QByteArray() << QStringList{""} << L{1};
+        QTest::newRow("header without line break") << QByteArray("Datum,Name")
+                                                    << QStringList{"Datum,Name"} << L{1};
+        QTest::newRow("final line break adds no record")
+            << QByteArray("a\nb\n") << QStringList{"a", "b"} << L{1, 2};
+        QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"} << L{1, 2};
+        QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"} << L{1, 2};
+        QTest::newRow("empty line is a record of its own")
+            << QByteArray("a\n\nb") << QStringList{"a", "", "b"} << L{1, 2, 3};
+        QTest::newRow("blanks-only line becomes empty")
+            << QByteArray("a\n  \t \nb") << QStringList{"a", "", "b"} << L{1, 2, 3};
+        QTest::newRow("trailing white space goes, leading stays")
+            << QByteArray("  a  \t\r\nb") << QStringList{"  a", "b"} << L{1, 2};
+        QTest::newRow("quotes are kept")
+            << QByteArray("x, \"y \"  ") << QStringList{"x, \"y \""} << L{1};
+        QTest::newRow("quoted CRLF belongs to the value as one LF")
+            << QByteArray("a,\"x\r\ny\",b\r\nc") << QStringList{"a,\"x\ny\",b", "c"} << L{1, 3};
+        QTest::newRow("quoted lone CR belongs to the value")
+            << QByteArray("\"x\ry\"\nz") << QStringList{"\"x\ny\"", "z"} << L{1, 3};
+        QTest::newRow("doubled quotes do not end the quoted value")
+            << QByteArray("\"a\"\"\nb\"\nc") << QStringList{"\"a\"\"\nb\"", "c"} << L{1, 3};
+        QTest::newRow("unclosed quote runs to the end of the file")
+            << QByteArray("h\n\"a\nb\n") << QStringList{"h", "\"a\nb"} << L{1, 2};
+        QTest::newRow("UTF-8 byte-order mark is dropped")
+            << QByteArray("\xEF\xBB\xBF\"Datum\"\n\"1\"") << QStringList{"\"Datum\"", "\"1\""}
+            << L{1, 2};
+        QTest::newRow("UTF-8 umlauts") << QByteArray("M\xC3\xBCller \xE2\x82\xAC")
+                                       << QStringList{"Müller €"} << L{1};
+        QTest::newRow("not UTF-8 is read as Windows-1252")
+            << QByteArray("K\xE4se\r\n\x80 \x84x\x93") << QStringList{"Käse", "€ „x“"}
+            << L{1, 2};
+        QTest::newRow("invalid UTF-8 late in the file switches the whole file")
+            << QByteArray("Caf\xC3\xA9\nK\xE4se") << QStringList{"CafÃ©", "Käse"}
+            << L{1, 2};
+        QTest::newRow("byte-order mark with Windows-1252 after it")
+            << QByteArray("\xEF\xBB\xBFK\xE4se") << QStringList{"Käse"} << L{1};
+        QTest::newRow("truncated UTF-8 at the end is Windows-1252")
+            << QByteArray("a\xC3") << QStringList{"aÃ"} << L{1};
+        QTest::newRow("NUL bytes are kept")
+            << QByteArray("a\0b\nc", 5) << QStringList{QString::fromUtf8("a\0b", 3), "c"} << L{1, 2};
+        QTest::newRow("byte-order mark inside the file is a character")
+            << QByteArray("a\n\xEF\xBB\xBF" "b") << QStringList{"a", QChar(0xFEFF) + QString("b")} << L{1, 2};
+    }
+
+    void readsRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, records);
+        QFETCH(QList<qint64>, lines);
+
+        const Zeilenspeicher store = readBytes(bytes);
+        QCOMPARE(store.zeilen(), records);
+        QCOMPARE(linesOf(store), lines);
+        QCOMPARE(store.anz_zeilen(), records.size() - 1);
+    }
+
+    // Reading goes in pieces; where a piece ends must not change a thing: not a "\r\n", a
+    // UTF-8 character or the byte-order mark cut in two.
+    void pieceBoundariesDoNotMatter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\"D\xC3\xA4tum\",\"\xE2\x82\xAC\r\n"
+                                             "x\"\r\n\xF0\x9F\x92\xB6,\r\r\n\xC3\xBC\n\xEF\xBB\xBF\xEF\xBB\xBF");
+        QTest::newRow("Windows-1252") << QByteArray("\xEF\xBB\xBF\xE4\r\n\"a\rb\",\xFC\r\n\r");
+    }
+
+    void pieceBoundariesDoNotMatter()
+    {
+        QFETCH(QByteArray, bytes);
+        const Zeilenspeicher whole = readBytes(bytes);
+        for (qsizetype chunkSize = 1; chunkSize <= 9; ++chunkSize) {
+            const Zeilenspeicher pieces = readBytes(bytes, chunkSize);
+            QCOMPARE(pieces.zeilen(), whole.zeilen());
+            QCOMPARE(linesOf(pieces), linesOf(whole));
+        }
+    }
+
+    void readsAFileByPath()
+    {
+        const Zeilenspeicher store =
+            readExport(QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv"));
+        QCOMPARE(store.anz_zeilen(), 4);
+        QVERIFY(store.zeilen().at(0).startsWith(u"\"Datum\",\"Uhrzeit\""));
+        QCOMPARE(linesOf(store), (QList<qint64>{1, 2, 3, 5, 6}));
+    }
+
+    void refusesWhatIsNoReadableFile()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("fehlt.csv");
+        try {
+            readExport(missing);
+            QFAIL("a missing file was read");
+        } catch (const LoadError& error) {
+            QCOMPARE(error.message(),
+                     "Datei " + QDir::toNativeSeparators(missing) + " ist nicht vorhanden");
+        }
+        QVERIFY_THROWS_EXCEPTION(LoadError, readExport(dir.path()));
+    }
+
+    void refusesAFileWithoutReadPermission()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every file whatever its permissions");
+        QTemporaryDir dir;
+        QFile file(dir.filePath("gesperrt.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Datum,Brutto\n");
+        file.close();
+        QVERIFY(file.setPermissions({}));
+        QVERIFY_THROWS_EXCEPTION(LoadError, readExport(file.fileName()));
+    }
+
+    void failedReadLeavesTheStoreAsItWas()
+    {
+        Zeilenspeicher store = readBytes("alt\nzwei");
+        FailingDevice device("neu\nmehr\n");
+        device.open(QIODevice::ReadOnly);
+        QVERIFY_THROWS_EXCEPTION(LoadError, store = readExport(device, "Test", 4));
+        QCOMPARE(store.zeilen(), (QStringList{"alt", "zwei"}));
+        QCOMPARE(store.anz_zeilen(), 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestExportReader)
+#include "tst_exportreader.moc"

@@ -1,0 +1,148 @@
+// Whole files through the preview tool, as a person would run it.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run vorschau(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VORSCHAU_PATH), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(FIXTURE_DIR "/") + QString::fromUtf8(name);
+}
+
+const QByteArray titleLine = "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n";
+
+} // namespace
+
+class TestVorschau : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesEveryRecordOfTheCurrentFormat()
+    {
+        const Run run = vorschau({fixture("aktuelles-format.csv"), "Girokonto"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out,
+                 titleLine +
+                     "\"03.01.2024\",\"03.01.2024\",\"123456\",\"Girokonto\",\"Unbekannt\","
+                     "\"Handyzahlung\",\"Müller, Jörg\",\"Fahrrad \"\"Stadtflitzer\"\" 28 Zoll\"\n"
+                     "\"04.01.2024\",\"04.01.2024\",\"1250\",\"Unbekannt\",\"Girokonto\","
+                     "\"Zahlung im Einzugsverfahren\",\"Anna Weiß\",\"\"\n"
+                     "\"05.01.2024\",\"05.01.2024\",\"005\",\"Girokonto\",\"Unbekannt\","
+                     "\"Sonstiges\",\"Straßenbahn GmbH\",\"Fahrkarte; Zone $(AB)\"\n"
+                     "\"06.01.2024\",\"06.01.2024\",\"25000\",\"Unbekannt\",\"Girokonto\","
+                     "\"Spende erhalten\",\"Bäckerei Süß\",\"Brötchen\"\n");
+    }
+
+    void writesTheOlderFormatInWindows1252()
+    {
+        const Run run = vorschau({fixture("altes-format.csv"), "Kasse"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out,
+                 titleLine +
+                     "\"28.12.2019\",\"28.12.2019\",\"500\",\"Kasse\",\"Unbekannt\","
+                     "\" Überweisung\",\" Günther Öz\",\" Miete für Dezember\"\n"
+                     "\"29.12.2019\",\"29.12.2019\",\"100000\",\"Unbekannt\",\"Kasse\","
+                     "\" \",\"  Café Ärmel \",\" Rückzahlung €\"\n"
+                     "\"30.12.2019\",\"30.12.2019\",\"700\",\"Unbekannt\",\"Kasse\","
+                     "\"  \",\" Sören\",\" \"\n");
+    }
+
+    void keepsLineBreaksInsideTheirQuotes()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("umbruch.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"Datum\",\"Brutto\",\"Hinweis\",\"Name\"\r\n"
+                   "\"1.1.2021\",\"5\",\"x\",\"zwei\r\nZeilen \"\"zitiert\"\"\"\r\n");
+        file.close();
+
+        const Run run = vorschau({file.fileName(), "Giro"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, titleLine + "\"01.01.2021\",\"01.01.2021\",\"500\",\"Unbekannt\",\"Giro\","
+                                      "\"Sonstiges\",\"zwei\nZeilen \"\"zitiert\"\"\",\"\"\n");
+    }
+
+    void headerOnlyGivesTheTitleLineAlone()
+    {
+        const Run run = vorschau({fixture("nur-kopfzeile.csv"), "Giro"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, titleLine);
+    }
+
+    void failuresSayWhyOnErrorOutputAndPrintNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("message");
+
+        const QString missing = QDir::toNativeSeparators(QDir::current().absoluteFilePath("fehlt.csv"));
+        QTest::newRow("missing file")
+            << "fehlt.csv" << QByteArray("Datei " + missing.toUtf8() + " ist nicht vorhanden\n");
+        QTest::newRow("refused date") << fixture("ungueltiges-datum.csv")
+                                      << QByteArray("Zeile 3: „31.02.2021“ ist kein gültiges Datum.\n");
+        QTest::newRow("a folder")
+            << QStringLiteral(FIXTURE_DIR)
+            << QByteArray("„" + QDir::toNativeSeparators(FIXTURE_DIR).toUtf8() +
+                          "“ ist ein Ordner und keine Exportdatei.\n");
+    }
+
+    void failuresSayWhyOnErrorOutputAndPrintNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, message);
+
+        const Run run = vorschau({file, "Giro"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, message);
+    }
+
+    void wrongArgumentsShowTheUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("no account") << QStringList{fixture("nur-kopfzeile.csv")};
+        QTest::newRow("empty account") << QStringList{fixture("nur-kopfzeile.csv"), ""};
+        QTest::newRow("one too many") << QStringList{fixture("nur-kopfzeile.csv"), "a", "b"};
+    }
+
+    void wrongArgumentsShowTheUsage()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = vorschau(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(run.err.startsWith("Aufruf: umbuchar-vorschau EXPORTDATEI KONTONAME\n"));
+    }
+
+    void helpGoesToStandardOutput()
+    {
+        const Run run = vorschau({"--help"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith("Aufruf: umbuchar-vorschau EXPORTDATEI KONTONAME\n"));
+        QCOMPARE(run.err, QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVorschau)
+#include "tst_vorschau.moc"

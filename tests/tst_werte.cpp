@@ -1,0 +1,99 @@
+// The two values of a record that are read rather than passed on: amount and date.
+#include "Betrag.h"
+#include "Datum.h"
+
+#include <QTest>
+
+class TestWerte : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsGermanAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hundertstel");
+        QTest::addColumn<bool>("ausgehend");
+
+        QTest::newRow("debit with decimals") << "-5,00" << "500" << true;
+        QTest::newRow("thousands dots") << "-1.234,56" << "123456" << true;
+        QTest::newRow("two groups") << "1.234.567,89" << "123456789" << false;
+        QTest::newRow("whole number") << "12" << "1200" << false;
+        QTest::newRow("one decimal is filled") << "5,5" << "550" << false;
+        QTest::newRow("cents only") << "0,05" << "005" << false;
+        QTest::newRow("negative zero") << "-0,00" << "000" << true;
+        QTest::newRow("white space around") << " \t-7 " << "700" << true;
+        QTest::newRow("long whole part") << "1234567" << "123456700" << false;
+    }
+
+    void readsGermanAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, hundertstel);
+        QFETCH(bool, ausgehend);
+
+        const auto betrag = parseAmount(text);
+        QVERIFY(betrag);
+        QCOMPARE(betrag->hundertstel, hundertstel);
+        QCOMPARE(betrag->ausgehend, ausgehend);
+    }
+
+    void refusesOtherAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QStringList refused = {"",      " ",     "-",     "--3",   "5.00",    "1,234",
+                                     "1,",    ",5",    "abc",   "+5",    "5 00",    "5,-",
+                                     "12.34", "1.2345", "1234.567", ".123", "1.234.", "٣",
+                                     "- 5",   "5-",    "1.234,5,6"};
+        for (const QString& text : refused)
+            QTest::newRow(qPrintable("\"" + text + "\"")) << text;
+    }
+
+    void refusesOtherAmounts()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!parseAmount(text));
+    }
+
+    void readsDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("formatted");
+
+        QTest::newRow("German") << "01.02.2021" << "01.02.2021";
+        QTest::newRow("one-digit day and month") << "1.2.2021" << "01.02.2021";
+        QTest::newRow("ISO") << "2021-02-01" << "01.02.2021";
+        QTest::newRow("white space around") << "  31.12.1999 " << "31.12.1999";
+        QTest::newRow("leap day") << "29.02.2024" << "29.02.2024";
+        QTest::newRow("early year loses its leading zeros") << "05.06.0999" << "05.06.999";
+    }
+
+    void readsDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, formatted);
+        const auto date = parseDate(text);
+        QVERIFY(date);
+        QCOMPARE(formatDate(*date), formatted);
+    }
+
+    void refusesOtherDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QStringList refused = {"",           "31.02.2021", "29.02.2023", "00.01.2021",
+                                     "01.13.2021", "1.2.21",     "01.02.20211", "001.02.2021",
+                                     "2021-2-1",   "2021-02-30", "01/02/2021", "01.02.2021 10:15",
+                                     "heute",      "01.02.",     "0000-01-01", "1.2.2021x"};
+        for (const QString& text : refused)
+            QTest::newRow(qPrintable("\"" + text + "\"")) << text;
+    }
+
+    void refusesOtherDates()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!parseDate(text));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestWerte)
+#include "tst_werte.moc"

@@ -1,0 +1,88 @@
+// umbuchar-vorschau EXPORTDATEI KONTONAME
+// Loads an export and runs the same construction and checks as a send, but writes each
+// booking record as a CSV row to standard output instead of handing it to the booking script.
+
+#include "CsvRow.h"
+#include "ExportReader.h"
+#include "buchung_erzeugen.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char usage[] =
+    "Aufruf: umbuchar-vorschau EXPORTDATEI KONTONAME\n"
+    "\n"
+    "Liest eine PayPal-Exportdatei und zeigt die Buchungen, die \"An Saldora senden\"\n"
+    "für das Konto KONTONAME übergeben würde, als CSV auf der Standardausgabe:\n"
+    "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n"
+    "Es wird nichts an Saldora gesendet.\n";
+
+constexpr char titleLine[] = "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n";
+
+// Rows are collected and written in large blocks. Nothing reaches standard output before
+// the export has passed its checks, so a refused file prints nothing there.
+class Output
+{
+public:
+    explicit Output(QByteArray firstLine) : m_buffer(std::move(firstLine)) {}
+
+    void append(const QStringList& values)
+    {
+        appendCsvRow(m_buffer, values);
+        if (m_buffer.size() >= flushSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (std::fwrite(m_buffer.constData(), 1, m_buffer.size(), stdout) !=
+                size_t(m_buffer.size()) ||
+            std::fflush(stdout) != 0)
+            throw UmbucharError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr qsizetype flushSize = qsizetype(1) << 20;
+    QByteArray m_buffer;
+};
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 3 || argv[2][0] == '\0') {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const QString path = QFile::decodeName(argv[1]);
+    const QString kontoname = QString::fromUtf8(argv[2]);
+
+    try {
+        const Zeilenspeicher store = readExport(path);
+        Output output(titleLine);
+        buchung_erzeugen(kontoname, store,
+                         [&](const Buchungssatz& satz) { output.append(satz.alsListe()); });
+        output.flush();
+    } catch (const UmbucharError& failure) {
+        printError(failure.message());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        printError(QStringLiteral("Für diese Datei reicht der Arbeitsspeicher nicht."));
+        return 1;
+    }
+    return 0;
+}
