@@ -6,7 +6,7 @@ ifeq ($(shell uname -s),Darwin)
   CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix qt 2>/dev/null)
 endif
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +22,19 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET)
+
+# Release build of its own in build/bench; not part of `make test`. Prints the figures of
+# loading and construction, of the hand-off, and of the preview tool against its targets.
+BENCH_UEBERGABE := build/bench/bench/Uebergabe.app/Contents/MacOS/bench_uebergabe
+
+bench:
+	@scripts/install-deps.sh --bench
+	@cmake --preset bench $(CMAKE_PREFIX) >/dev/null
+	@cmake --build --preset bench
+	build/bench/bench/bench_laden_erzeugen
+	@# The hand-off benchmark is built only where the bridge starts the script file itself.
+	@if [ -x $(BENCH_UEBERGABE) ]; then echo $(BENCH_UEBERGABE); $(BENCH_UEBERGABE); fi
+	python3 bench/targets.py build/bench
 
 clean:
 	rm -rf build

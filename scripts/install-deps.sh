@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what building and testing Umbuchar needs, and nothing when it is all there.
 # Debian and Ubuntu use apt, macOS uses Homebrew. Extra package names may be passed as arguments
-# (the sanitizer and fuzzing builds ask for clang this way).
+# (the sanitizer and fuzzing builds ask for clang this way). `--bench` adds what `make bench`
+# needs: Google Benchmark, and on Debian Python 3 for the yardstick (macOS brings its own).
 set -euo pipefail
 
-debian_packages=(cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-translations-l10n "$@")
+debian_packages=(cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-translations-l10n)
 mac_packages=(qt cmake ninja)
+
+for argument in "$@"; do
+    if [ "$argument" = --bench ]; then
+        debian_packages+=(libbenchmark-dev python3)
+        mac_packages+=(google-benchmark)
+    else
+        debian_packages+=("$argument")
+    fi
+done
 
 install_debian() {
     local missing=()
