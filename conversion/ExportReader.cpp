@@ -1,14 +1,15 @@
 #include "ExportReader.h"
 
 #include "RecordSplitter.h"
+#include "Utf8.h"
 #include "Windows1252.h"
 
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -47,41 +48,44 @@ std::optional<Zeilenspeicher> readAs(Encoding encoding, QIODevice& device,
                                      const QString& displayName, qsizetype chunkSize)
 {
     Zeilenspeicher store;
-    RecordSplitter splitter(store);
-    QByteArray pending;
-    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    RecordSplitter splitter(store, encoding == Encoding::Utf8 ? decodeValidUtf8 : fromWindows1252);
+    // Read straight in behind what is left of the piece before: at most the bytes of one
+    // character cut in two, or of a byte-order mark not yet complete.
+    QByteArray buffer;
+    qsizetype kept = 0;
     bool startChecked = false;
-    // A byte-order mark is dropped above, at the start of the file only; one further in is
-    // a character like any other.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
 
     for (;;) {
-        const qint64 got = device.read(chunk.data(), chunkSize);
+        buffer.resize(kept + chunkSize);
+        const qint64 got = device.read(buffer.data() + kept, chunkSize);
         if (got < 0)
             throw readFailure(displayName);
         const bool atEnd = got == 0;
-        pending.append(chunk.constData(), got);
+        QByteArrayView unread(buffer.constData(), kept + got);
 
         if (!startChecked) {
-            if (pending.size() < 3 && !atEnd)
+            if (unread.size() < 3 && !atEnd) {
+                kept = unread.size();
                 continue;
-            if (pending.startsWith(utf8Bom))
-                pending.remove(0, 3);
+            }
+            if (unread.startsWith(utf8Bom))
+                unread = unread.sliced(3);
             startChecked = true;
         }
 
-        QByteArrayView ready(pending);
+        QByteArrayView ready = unread;
         if (encoding == Encoding::Utf8) {
             if (!atEnd)
                 ready = ready.first(safeUtf8Cut(ready));
+            // Checked here, a piece at a time, so the records can be decoded without a check.
             if (!ready.isValidUtf8())
                 return std::nullopt;
-            splitter.feed(QString(utf8.decode(ready)));
-        } else {
-            splitter.feed(fromWindows1252(ready));
         }
-        pending.remove(0, ready.size());
+        splitter.feed(ready);
 
+        const QByteArrayView rest = unread.sliced(ready.size());
+        std::memmove(buffer.data(), rest.data(), size_t(rest.size()));
+        kept = rest.size();
         if (atEnd)
             break;
     }
@@ -111,7 +115,8 @@ Zeilenspeicher readExport(const QString& path)
             QStringLiteral("„%1“ ist ein Ordner und keine Exportdatei.").arg(nativePath));
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the pieces read are large enough, and a buffer would only copy them again.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (file.error() == QFileDevice::PermissionsError)
             throw LoadError(QStringLiteral("Die Datei „%1“ darf nicht gelesen werden: "
                                            "Es fehlt die Leseberechtigung.")

@@ -2,9 +2,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,46 @@ QList<qint64> linesOf(const Zeilenspeicher& store)
     for (qsizetype i = 0; i < store.zeilen().size(); ++i)
         lines.append(store.dateizeile(i));
     return lines;
+}
+
+// Reading the plain way: the whole text decoded at once, then one character after the other.
+// What the reader does with its blocks of bytes must come to the same records and lines.
+std::pair<QStringList, QList<qint64>> readOneByOne(const QString& text)
+{
+    QStringList records;
+    QList<qint64> lines;
+    QString record;
+    qint64 line = 1;
+    qint64 recordLine = 1;
+    bool inQuotes = false;
+    const auto endRecord = [&] {
+        qsizetype end = record.size();
+        while (end > 0 && record[end - 1].isSpace())
+            --end;
+        records.append(record.first(end));
+        lines.append(recordLine);
+        record.clear();
+        recordLine = line;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            ++line;
+            if (inQuotes)
+                record.append(u'\n');
+            else
+                endRecord();
+            continue;
+        }
+        if (c == u'"')
+            inQuotes = !inQuotes;
+        record.append(c);
+    }
+    if (!record.isEmpty() || records.isEmpty())
+        endRecord();
+    return {records, lines};
 }
 
 // Hands out its bytes, then fails, like a file on a disk that goes away while it is read.
@@ -135,6 +177,35 @@ private slots:
             const Zeilenspeicher pieces = readBytes(bytes, chunkSize);
             QCOMPARE(pieces.zeilen(), whole.zeilen());
             QCOMPARE(linesOf(pieces), linesOf(whole));
+        }
+    }
+
+    // Random files of quotes, commas, line breaks, blanks and characters of one to four UTF-8
+    // bytes, read in pieces of several sizes: records, lines and characters must come out
+    // as the plain reading gives them, wherever a piece or a block of sixteen bytes ends.
+    void readsWhatThePlainReadingReads()
+    {
+        const QString alphabet = QStringLiteral("\"\",,\r\n\n \taaaaaaa\u00e4\u20ac\ufeff") +
+                                 QString::fromUtf8("\xF0\x9F\x92\xB6");
+        std::mt19937 random(20240103);
+        for (int round = 0; round < 1000; ++round) {
+            QString text;
+            const int length = int(random() % 300);
+            while (text.size() < length) {
+                const qsizetype at = qsizetype(random() % alphabet.size());
+                // The four-byte character is a pair of units and goes whole.
+                text.append(alphabet[at].isSurrogate() ? alphabet.right(2) : alphabet.mid(at, 1));
+            }
+            if (text.startsWith(QChar(0xFEFF)))
+                text.prepend(u'a'); // one at the very start would be dropped as a byte-order mark
+            const auto [records, lines] = readOneByOne(text);
+
+            const QByteArray bytes = text.toUtf8();
+            for (const qsizetype chunkSize : {qsizetype(1), qsizetype(3), qsizetype(17), qsizetype(1) << 20}) {
+                const Zeilenspeicher store = readBytes(bytes, chunkSize);
+                QCOMPARE(store.zeilen(), records);
+                QCOMPARE(linesOf(store), lines);
+            }
         }
     }
 
