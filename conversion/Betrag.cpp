@@ -1,5 +1,9 @@
 #include "Betrag.h"
 
+#include "Trim.h"
+
+#include <algorithm>
+
 namespace {
 
 bool isDigit(QChar c)
@@ -15,14 +19,20 @@ qsizetype countDigits(QStringView text, qsizetype pos)
     return end - pos;
 }
 
+// Copies `count` characters of `text` from `pos` to `out`; gives the place after them.
+QChar* copy(QStringView text, qsizetype pos, qsizetype count, QChar* out)
+{
+    return std::copy_n(text.data() + pos, count, out);
+}
+
 // The whole part: plain digits, or 1 to 3 digits followed by groups of "." and three digits.
-// Appends its digits to `digits` and advances `pos`; false when the text does not fit.
-bool readWholePart(QStringView text, qsizetype& pos, QString& digits)
+// Writes its digits to `out` and advances both; false when the text does not fit.
+bool readWholePart(QStringView text, qsizetype& pos, QChar*& out)
 {
     const qsizetype lead = countDigits(text, pos);
     if (lead == 0)
         return false;
-    digits.append(text.sliced(pos, lead));
+    out = copy(text, pos, lead, out);
     pos += lead;
     if (pos == text.size() || text[pos] != u'.')
         return true;
@@ -31,7 +41,7 @@ bool readWholePart(QStringView text, qsizetype& pos, QString& digits)
     while (pos < text.size() && text[pos] == u'.') {
         if (countDigits(text, pos + 1) != 3)
             return false;
-        digits.append(text.sliced(pos + 1, 3));
+        out = copy(text, pos + 1, 3, out);
         pos += 4;
     }
     return true;
@@ -39,28 +49,43 @@ bool readWholePart(QStringView text, qsizetype& pos, QString& digits)
 
 } // namespace
 
-std::optional<Betrag> parseAmount(QStringView text)
+bool parseAmount(QStringView text, Betrag& betrag)
 {
-    text = text.trimmed();
-    Betrag betrag;
+    text = trimmedView(text);
+    // The digits are written straight into the text; an amount has at most two more
+    // characters than it is written with.
+    betrag.hundertstel.resize(text.size() + 2);
+    QChar* const begin = betrag.hundertstel.data();
+    QChar* out = begin;
+    betrag.ausgehend = false;
     qsizetype pos = 0;
     if (pos < text.size() && text[pos] == u'-') {
         betrag.ausgehend = true;
         ++pos;
     }
-    if (!readWholePart(text, pos, betrag.hundertstel))
-        return std::nullopt;
+    if (!readWholePart(text, pos, out))
+        return false;
 
     qsizetype decimals = 0;
     if (pos < text.size() && text[pos] == u',') {
         decimals = countDigits(text, pos + 1);
         if (decimals < 1 || decimals > 2)
-            return std::nullopt;
-        betrag.hundertstel.append(text.sliced(pos + 1, decimals));
+            return false;
+        out = copy(text, pos + 1, decimals, out);
         pos += 1 + decimals;
     }
     if (pos != text.size())
+        return false;
+    for (; decimals < 2; ++decimals)
+        *out++ = u'0';
+    betrag.hundertstel.truncate(out - begin);
+    return true;
+}
+
+std::optional<Betrag> parseAmount(QStringView text)
+{
+    Betrag betrag;
+    if (!parseAmount(text, betrag))
         return std::nullopt;
-    betrag.hundertstel.append(QString(2 - decimals, u'0'));
     return betrag;
 }

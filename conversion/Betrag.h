@@ -16,3 +16,7 @@ struct Betrag
 // threes by "."), then optionally "," and one or two decimal digits; white space around it
 // is ignored. Gives nothing for any other text, the empty one included.
 std::optional<Betrag> parseAmount(QStringView text);
+
+// The same into an existing Betrag, whose text keeps its memory from one amount to the next;
+// false for a text that is no amount, and `betrag` is then left in no particular state.
+bool parseAmount(QStringView text, Betrag& betrag);

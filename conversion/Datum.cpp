@@ -1,5 +1,10 @@
 #include "Datum.h"
 
+#include "Trim.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Reads `count` ASCII digits at `pos`, advancing it.
@@ -68,23 +73,49 @@ std::optional<QDate> parseIsoDate(QStringView text)
     return pos == text.size() ? validDate(year, month, day) : std::nullopt;
 }
 
-QString twoDigits(int number)
+// Writes the decimal digits of a non-negative number in front of `end`; gives their start.
+char16_t* digitsBefore(char16_t* end, int number, int minimumDigits)
 {
-    return QString::number(number).rightJustified(2, u'0');
+    do {
+        *--end = char16_t(u'0' + number % 10);
+        number /= 10;
+        --minimumDigits;
+    } while (number > 0 || minimumDigits > 0);
+    return end;
 }
 
 } // namespace
 
 std::optional<QDate> parseDate(QStringView text)
 {
-    text = text.trimmed();
+    text = trimmedView(text);
     if (auto date = parseGermanDate(text))
         return date;
     return parseIsoDate(text);
 }
 
+void formatDate(QDate date, QString& into)
+{
+    // One conversion of the day number and no allocation: every booking writes its date.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+
+    char16_t text[24];
+    char16_t* const end = text + std::size(text);
+    char16_t* begin = digitsBefore(end, year < 0 ? -year : year, 1);
+    if (year < 0)
+        *--begin = u'-';
+    *--begin = u'.';
+    begin = digitsBefore(begin, month, 2);
+    *--begin = u'.';
+    begin = digitsBefore(begin, day, 2);
+    into.resize(end - begin);
+    std::copy(begin, end, reinterpret_cast<char16_t*>(into.data()));
+}
+
 QString formatDate(QDate date)
 {
-    return twoDigits(date.day()) + u'.' + twoDigits(date.month()) + u'.' +
-           QString::number(date.year());
+    QString text;
+    formatDate(date, text);
+    return text;
 }

@@ -13,3 +13,5 @@ std::optional<QDate> parseDate(QStringView text);
 
 // dd.mm.yyyy, the year without leading zeros.
 QString formatDate(QDate date);
+// The same written over `into`, in its memory where it is large enough and not shared.
+void formatDate(QDate date, QString& into);

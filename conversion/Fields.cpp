@@ -1,49 +1,161 @@
 #include "Fields.h"
 
+#include "QuoteParity.h"
+
+#include <bit>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool containsQuote(QStringView text)
+{
+    // Fields are short: a plain loop beats a call into a vectorised search.
+    const char16_t* const end = text.utf16() + text.size();
+    for (const char16_t* c = text.utf16(); c < end; ++c)
+        if (*c == u'"')
+            return true;
+    return false;
+}
+
+// The value of a field that needs no rewriting: one without quotes, or one whose only quotes
+// enclose it. Nearly every field of an export is one of these.
+std::optional<QStringView> plainValue(QStringView rawField)
+{
+    const qsizetype size = rawField.size();
+    if (size >= 2 && rawField.front() == u'"' && rawField.back() == u'"') {
+        const QStringView inner = rawField.sliced(1, size - 2);
+        if (!containsQuote(inner))
+            return inner;
+    } else if (!containsQuote(rawField)) {
+        return rawField;
+    }
+    return std::nullopt;
+}
+
+QString unquoted(QStringView rawField)
+{
+    QString value(rawField.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(value.data());
+    char16_t* out = begin;
+    const char16_t* in = rawField.utf16();
+    const char16_t* const end = in + rawField.size();
+    bool inQuotes = false;
+    while (in < end) {
+        const char16_t c = *in++;
+        if (c != u'"') {
+            *out++ = c;
+        } else if (inQuotes && in < end && *in == u'"') {
+            *out++ = c;
+            ++in;
+        } else {
+            inQuotes = !inQuotes;
+        }
+    }
+    value.truncate(out - begin);
+    return value;
+}
+
+// The record is looked at in blocks of 16 UTF-16 units. For each block two bit masks tell
+// where the quotes and the commas stand; a running parity of the quotes then tells which
+// commas lie outside quotes, all without a branch per character.
+constexpr qsizetype blockSize = 16;
+
+struct BlockMasks
+{
+    quint32 quotes = 0; // bit k: unit k of the block is a double quote
+    quint32 commas = 0; // bit k: unit k is a comma
+};
+
+BlockMasks masksOf(const char16_t* block)
+{
+    BlockMasks masks;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i comma = _mm_set1_epi16(u',');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8));
+    masks.quotes = quint32(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(high, quote))));
+    masks.commas = quint32(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(low, comma), _mm_cmpeq_epi16(high, comma))));
+#else
+    for (qsizetype k = 0; k < blockSize; ++k) {
+        masks.quotes |= quint32(block[k] == u'"') << k;
+        masks.commas |= quint32(block[k] == u',') << k;
+    }
+#endif
+    return masks;
+}
+
+// Bit k of the result is set when bits 0 to k hold an odd number of set bits.
+quint32 runningParity(quint32 bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    return bits;
+}
+
+} // namespace
+
 void cutFields(QStringView record, qsizetype limit, RawFields& fields)
 {
     fields.clear();
     if (limit <= 0)
         return;
-    bool inQuotes = false;
+    const char16_t* const text = record.utf16();
+    const qsizetype size = record.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < record.size(); ++i) {
-        const char16_t c = record[i].unicode();
-        if (c == u'"') {
-            inQuotes = !inQuotes;
-        } else if (c == u',' && !inQuotes) {
-            fields.append(record.sliced(start, i - start));
-            if (fields.size() == limit)
+    // Ends the field before the comma at `comma`; true when the limit is reached.
+    const auto endField = [&](qsizetype comma) {
+        fields.append(record.sliced(start, comma - start));
+        start = comma + 1;
+        return fields.size() == limit;
+    };
+
+    bool inQuotes = false; // at the start of the block at hand
+    qsizetype block = 0;
+    for (; block + blockSize <= size; block += blockSize) {
+        const BlockMasks masks = masksOf(text + block);
+        // A comma is quoted when an odd number of quotes stands before it; a comma is no
+        // quote, so the parity up to and including its own place is the same.
+        const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? 0xFFFFu : 0u);
+        for (quint32 ends = masks.commas & ~quoted; ends != 0; ends &= ends - 1) {
+            if (endField(block + std::countr_zero(ends)))
                 return;
-            start = i + 1;
         }
+        inQuotes = (quoted >> (blockSize - 1)) & 1;
+    }
+    for (qsizetype i = block; i < size; ++i) {
+        const char16_t c = text[i];
+        inQuotes ^= c == u'"';
+        if (c == u',' && !inQuotes && endField(i))
+            return;
     }
     fields.append(record.sliced(start));
 }
 
 QString fieldText(QStringView rawField)
 {
-    if (!rawField.contains(u'"'))
-        return rawField.toString();
+    if (const auto plain = plainValue(rawField))
+        return plain->toString();
+    return unquoted(rawField);
+}
 
-    QString value;
-    value.reserve(rawField.size());
-    bool inQuotes = false;
-    for (qsizetype i = 0; i < rawField.size(); ++i) {
-        const QChar c = rawField[i];
-        if (c != u'"') {
-            value.append(c);
-        } else if (inQuotes && i + 1 < rawField.size() && rawField[i + 1] == u'"') {
-            value.append(c);
-            ++i;
-        } else {
-            inQuotes = !inQuotes;
-        }
-    }
-    return value;
+QStringView fieldValue(QStringView rawField, QString& scratch)
+{
+    if (const auto plain = plainValue(rawField))
+        return *plain;
+    scratch = unquoted(rawField);
+    return scratch;
 }
 
 bool quotesClosed(QStringView record)
 {
-    return record.count(u'"') % 2 == 0;
+    return !oddQuotes(record.utf16(), record.utf16() + record.size());
 }

@@ -16,5 +16,10 @@ void cutFields(QStringView record, qsizetype limit, RawFields& fields);
 // quoted value stands for one quote, and text outside the quotes stays as it is.
 QString fieldText(QStringView rawField);
 
+// The same value, as a view wherever one serves: a field without quotes, or one whose only
+// quotes enclose it, is a piece of the record itself. Any other field's value is written
+// into `scratch`, and the view shows that; it stays valid until `scratch` changes.
+QStringView fieldValue(QStringView rawField, QString& scratch);
+
 // Whether every quote opened in the record is closed again.
 bool quotesClosed(QStringView record);

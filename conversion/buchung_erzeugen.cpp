@@ -5,6 +5,8 @@
 #include "Fields.h"
 #include "Spaltenindex.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString unbekanntesKonto = QStringLiteral("Unbekannt");
@@ -20,6 +22,15 @@ QString quoted(QStringView value)
     return QStringLiteral("„%1“").arg(shown);
 }
 
+// Writes `value` over `target`, in the memory `target` already has when that is large enough
+// and held by nobody else. A copy of `target` kept elsewhere keeps its text.
+void overwrite(QString& target, QStringView value)
+{
+    if (target.size() != value.size() || !target.isDetached())
+        target.resize(value.size());
+    std::copy_n(value.data(), value.size(), target.data());
+}
+
 // One record cut as far as the columns reach; a column the record does not reach reads as
 // the empty text.
 class RecordFields
@@ -27,16 +38,20 @@ class RecordFields
 public:
     RecordFields(QStringView record, qsizetype needed) { cutFields(record, needed, m_fields); }
 
-    QStringView raw(qsizetype column) const
+    // A view where one serves; `scratch` holds the value where it has to be rewritten.
+    QStringView value(qsizetype column, QString& scratch) const
     {
-        return column >= 1 && column <= m_fields.size() ? m_fields[column - 1] : QStringView();
+        const QStringView raw =
+            column >= 1 && column <= m_fields.size() ? m_fields[column - 1] : QStringView();
+        return fieldValue(raw, scratch);
     }
-    QString text(qsizetype column) const { return fieldText(raw(column)); }
 
 private:
     RawFields m_fields;
 };
 
+// One run over the store. The working texts, the record handed over included, are made
+// once and written over for every record, so a run allocates nothing per record.
 class Construction
 {
 public:
@@ -50,8 +65,9 @@ public:
         m_spalten = findColumns(store.zeilen().first());
     }
 
-    // Checks every data record and counts the ones to hand over.
-    qsizetype check() const
+    // Checks every data record and counts the ones to hand over. Only the fields up to the
+    // date and the amount are cut.
+    qsizetype check()
     {
         qsizetype count = 0;
         for (qsizetype i = 1; i <= m_store.anz_zeilen(); ++i) {
@@ -60,7 +76,7 @@ public:
             if (count == 0)
                 requireDateAndAmountColumns();
             requireClosedQuotes(i);
-            const RecordFields fields(m_store.zeilen().at(i), m_spalten.benoetigteFelder());
+            const RecordFields fields(m_store.zeilen().at(i), m_spalten.felderFuerPruefung());
             readDate(i, fields);
             readAmount(i, fields);
             ++count;
@@ -68,23 +84,22 @@ public:
         return count;
     }
 
-    Buchungssatz build(qsizetype i) const
+    // The record for line i. It stays valid until the next call; a delivery that keeps one
+    // of its texts keeps a copy that the next record does not change.
+    const Buchungssatz& build(qsizetype i)
     {
         const RecordFields fields(m_store.zeilen().at(i), m_spalten.benoetigteFelder());
-        const Betrag betrag = readAmount(i, fields);
-
-        Buchungssatz satz;
-        satz.datum = formatDate(readDate(i, fields));
-        satz.datum2 = satz.datum;
-        satz.betrag = betrag.hundertstel;
-        satz.von_konto = betrag.ausgehend ? m_kontoname : unbekanntesKonto;
-        satz.an_konto = betrag.ausgehend ? unbekanntesKonto : m_kontoname;
-        satz.art = fields.text(m_spalten.art);
-        if (satz.art.isEmpty())
-            satz.art = artOhneAngabe;
-        satz.name = fields.text(m_spalten.name);
-        satz.verwendungszweck = fields.text(m_spalten.verwendungszweck);
-        return satz;
+        readAmount(i, fields);
+        formatDate(readDate(i, fields), m_satz.datum);
+        overwrite(m_satz.datum2, m_satz.datum);
+        overwrite(m_satz.betrag, m_betrag.hundertstel);
+        m_satz.von_konto = m_betrag.ausgehend ? m_kontoname : unbekanntesKonto;
+        m_satz.an_konto = m_betrag.ausgehend ? unbekanntesKonto : m_kontoname;
+        const QStringView art = fields.value(m_spalten.art, m_scratch);
+        overwrite(m_satz.art, art.isEmpty() ? QStringView(artOhneAngabe) : art);
+        overwrite(m_satz.name, fields.value(m_spalten.name, m_scratch));
+        overwrite(m_satz.verwendungszweck, fields.value(m_spalten.verwendungszweck, m_scratch));
+        return m_satz;
     }
 
     bool isBlank(qsizetype i) const { return m_store.zeilen().at(i).isEmpty(); }
@@ -107,9 +122,9 @@ private:
                                                         "Ende der Datei nicht geschlossen."));
     }
 
-    QDate readDate(qsizetype i, const RecordFields& fields) const
+    QDate readDate(qsizetype i, const RecordFields& fields)
     {
-        const QString value = fields.text(m_spalten.datum);
+        const QStringView value = fields.value(m_spalten.datum, m_scratch);
         if (const auto date = parseDate(value))
             return *date;
         if (value.trimmed().isEmpty())
@@ -117,11 +132,12 @@ private:
         throw ExportRefused(line(i), QStringLiteral("%1 ist kein gültiges Datum.").arg(quoted(value)));
     }
 
-    Betrag readAmount(qsizetype i, const RecordFields& fields) const
+    // Reads the amount into m_betrag.
+    void readAmount(qsizetype i, const RecordFields& fields)
     {
-        const QString value = fields.text(m_spalten.brutto);
-        if (auto betrag = parseAmount(value))
-            return std::move(*betrag);
+        const QStringView value = fields.value(m_spalten.brutto, m_scratch);
+        if (parseAmount(value, m_betrag))
+            return;
         if (value.trimmed().isEmpty())
             throw ExportRefused(line(i), QStringLiteral("Der Betrag fehlt."));
         throw ExportRefused(line(i),
@@ -131,6 +147,9 @@ private:
     const QString& m_kontoname;
     const Zeilenspeicher& m_store;
     Spaltenindex m_spalten;
+    Buchungssatz m_satz;
+    Betrag m_betrag;
+    QString m_scratch; // a field's value where it could not be a view of the record
 };
 
 } // namespace
@@ -155,7 +174,7 @@ SendAborted::SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile,
 qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store,
                            const Lieferung& lieferung, const ShouldContinue& weiter)
 {
-    const Construction construction(kontoname, store);
+    Construction construction(kontoname, store);
     const qsizetype gesamt = construction.check();
 
     qsizetype uebergeben = 0;
@@ -164,7 +183,7 @@ qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store
             continue;
         if (weiter && !weiter(uebergeben, gesamt))
             break;
-        const Buchungssatz satz = construction.build(i);
+        const Buchungssatz& satz = construction.build(i);
         try {
             lieferung(satz);
         } catch (const UmbucharError& failure) {

@@ -233,6 +233,28 @@ private slots:
         QCOMPARE(recorder.calls[0][6], "A");
     }
 
+    // The run writes every record into the same texts. A delivery that keeps whole records
+    // must still find each one's own values once the later, shorter or longer ones are built.
+    void recordsKeptByTheDeliveryKeepTheirValues()
+    {
+        QList<Buchungssatz> kept;
+        const auto store = storeOf({"Datum,Brutto,Art,Name,Verwendungszweck",
+                                    "31.12.2021,-1.234.567,Überweisung,Anna Lange,Miete Dezember",
+                                    "1.1.2022,5,,Bo,",
+                                    "2.1.2022,6,Zahlung,\"Carla, C.\",\"Buch \"\"Faust\"\", neu\""});
+        buchung_erzeugen("Giro", store, [&kept](const Buchungssatz& satz) { kept.append(satz); });
+
+        QCOMPARE(kept.size(), 3);
+        QCOMPARE(kept[0].alsListe(),
+                 (QStringList{"31.12.2021", "31.12.2021", "123456700", "Giro", "Unbekannt",
+                              "Überweisung", "Anna Lange", "Miete Dezember"}));
+        QCOMPARE(kept[1].alsListe(), (QStringList{"01.01.2022", "01.01.2022", "500", "Unbekannt",
+                                                  "Giro", "Sonstiges", "Bo", ""}));
+        QCOMPARE(kept[2].alsListe(),
+                 (QStringList{"02.01.2022", "02.01.2022", "600", "Unbekannt", "Giro", "Zahlung",
+                              "Carla, C.", "Buch \"Faust\", neu"}));
+    }
+
     void stopsWhenAskedToAndCountsWhatWentThrough()
     {
         Recorder recorder;

@@ -2,6 +2,32 @@
 
 #include <QTest>
 
+#include <random>
+
+namespace {
+
+// Cutting the plain way, one character after the other: what the block-wise cutting must
+// find too.
+QStringList cutOneByOne(QStringView record, qsizetype limit)
+{
+    QStringList fields;
+    bool inQuotes = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < record.size() && fields.size() < limit; ++i) {
+        if (record[i] == u'"') {
+            inQuotes = !inQuotes;
+        } else if (record[i] == u',' && !inQuotes) {
+            fields.append(record.sliced(start, i - start).toString());
+            start = i + 1;
+        }
+    }
+    if (fields.size() < limit)
+        fields.append(record.sliced(start).toString());
+    return fields;
+}
+
+} // namespace
+
 class TestFields : public QObject
 {
     Q_OBJECT
@@ -29,6 +55,18 @@ private slots:
         QTest::newRow("stops at the limit") << "a,b,c,d" << 2 << QStringList{"a", "b"};
         QTest::newRow("unclosed quote takes the rest")
             << "a,\"b,c" << 99 << QStringList{"a", "b,c"};
+        QTest::newRow("long record of the current format")
+            << "\"03.01.2024\",\"Müller, Jörg\",\"-1.234,56\",\"Fahrrad \"\"Stadtflitzer\"\", 28\","
+               "\"\",\"Soll\""
+            << 99
+            << QStringList{"03.01.2024", "Müller, Jörg", "-1.234,56", "Fahrrad \"Stadtflitzer\", 28",
+                           "", "Soll"};
+        QTest::newRow("quoted comma across sixteen characters")
+            << "\"abcdefghijklmnopqrstu,vwxyz\",x" << 99
+            << QStringList{"abcdefghijklmnopqrstu,vwxyz", "x"};
+        QTest::newRow("limit reached in a long record")
+            << "aaaaaaaaaaaaaaaaaaaa,bbbbbbbbbbbbbbbbbbbb,c" << 2
+            << QStringList{"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb"};
     }
 
     void cutsAtCommasOutsideQuotes()
@@ -40,9 +78,36 @@ private slots:
         RawFields fields;
         cutFields(record, limit, fields);
         QStringList texts;
-        for (QStringView field : fields)
+        QStringList views;
+        for (QStringView field : fields) {
             texts.append(fieldText(field));
+            QString scratch;
+            views.append(fieldValue(field, scratch).toString());
+        }
         QCOMPARE(texts, values);
+        QCOMPARE(views, values);
+    }
+
+    // The cutting looks at sixteen characters at a time; wherever quotes and commas fall
+    // relative to those blocks, it must find the fields a walk through the record finds.
+    void cutsLikeAWalkThroughTheRecord()
+    {
+        const QString alphabet = QStringLiteral("\",,ab\u00e4 ");
+        std::mt19937 random(20240103);
+        RawFields fields;
+        for (int round = 0; round < 20000; ++round) {
+            QString record;
+            const int length = int(random() % 80);
+            for (int i = 0; i < length; ++i)
+                record.append(alphabet[qsizetype(random() % alphabet.size())]);
+            const qsizetype limit = 1 + qsizetype(random() % 50);
+
+            cutFields(record, limit, fields);
+            QStringList found;
+            for (QStringView field : fields)
+                found.append(field.toString());
+            QCOMPARE(found, cutOneByOne(record, limit));
+        }
     }
 
     void tellsWhetherQuotesAreClosed_data()
@@ -53,6 +118,12 @@ private slots:
         QTest::newRow("quoted values") << "\"a\",\"b\"\"c\"" << true;
         QTest::newRow("open value") << "\"a\",\"b" << false;
         QTest::newRow("odd doubled quote") << "\"a\"\"" << false;
+        QTest::newRow("long record, closed")
+            << "\"03.01.2024\",\"Müller, Jörg\",\"Fahrrad \"\"Stadtflitzer\"\"\",\"Soll\"" << true;
+        QTest::newRow("long record, open at the end")
+            << "\"03.01.2024\",\"Müller, Jörg\",\"Fahrrad \"\"Stadtflitzer\"\"\",\"Soll" << false;
+        QTest::newRow("long record, open after sixteen characters")
+            << "\"abcdefghijklmnopqrstuvwxyz" << false;
     }
 
     void tellsWhetherQuotesAreClosed()

@@ -38,6 +38,24 @@ private slots:
         QCOMPARE(betrag->ausgehend, ausgehend);
     }
 
+    // A check reads amount after amount into one Betrag; nothing of one may show in the next.
+    void readsAmountAfterAmountIntoOneBetrag()
+    {
+        Betrag betrag;
+        QVERIFY(parseAmount(u"-1.234.567,89", betrag));
+        QCOMPARE(betrag.hundertstel, "123456789");
+        QVERIFY(betrag.ausgehend);
+        QVERIFY(!parseAmount(u"-12,3x", betrag));
+        QVERIFY(parseAmount(u"7", betrag));
+        QCOMPARE(betrag.hundertstel, "700");
+        QVERIFY(!betrag.ausgehend);
+
+        const QString kept = betrag.hundertstel;
+        QVERIFY(parseAmount(u"0,5", betrag));
+        QCOMPARE(betrag.hundertstel, "050");
+        QCOMPARE(kept, "700");
+    }
+
     void refusesOtherAmounts_data()
     {
         QTest::addColumn<QString>("text");
@@ -75,6 +93,33 @@ private slots:
         const auto date = parseDate(text);
         QVERIFY(date);
         QCOMPARE(formatDate(*date), formatted);
+    }
+
+    void writesDates_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("two-digit day and month") << QDate(2021, 12, 31) << "31.12.2021";
+        QTest::newRow("leading zeros") << QDate(2024, 1, 3) << "03.01.2024";
+        QTest::newRow("year without leading zeros") << QDate(999, 6, 5) << "05.06.999";
+        QTest::newRow("five-digit year") << QDate(12345, 6, 5) << "05.06.12345";
+        QTest::newRow("year before the common era") << QDate(-44, 3, 15) << "15.03.-44";
+        QTest::newRow("no date") << QDate() << "00.00.0";
+    }
+
+    // Written into a fresh text and over one that held something else before: a longer text,
+    // and one whose copy is kept elsewhere and must not change.
+    void writesDates()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, formatted);
+        QCOMPARE(formatDate(date), formatted);
+
+        QString text = QStringLiteral("ein viel längerer Text als ein Datum");
+        const QString kept = text;
+        formatDate(date, text);
+        QCOMPARE(text, formatted);
+        QCOMPARE(kept, "ein viel längerer Text als ein Datum");
     }
 
     void refusesOtherDates_data()
