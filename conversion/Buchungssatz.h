@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <array>
 #include <functional>
 
 // Everything the booking script learns about one booking: eight texts in a fixed order.
@@ -21,6 +23,13 @@ struct Buchungssatz
 
     // The values in the order in which the booking script takes its arguments.
     QStringList alsListe() const
+    {
+        return {datum, datum2, betrag, von_konto, an_konto, art, name, verwendungszweck};
+    }
+
+    // The same values in the same order, as views for a reader that only looks at them, so
+    // that no list is built.
+    std::array<QStringView, 8> alsAnsichten() const
     {
         return {datum, datum2, betrag, von_konto, an_konto, art, name, verwendungszweck};
     }

@@ -1,19 +1,118 @@
 #include "CsvRow.h"
 
+#include <QVarLengthArray>
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+char* putUtf8(char* out, char32_t code)
+{
+    if (code < 0x800) {
+        *out++ = char(0xC0 | (code >> 6));
+    } else if (code < 0x10000) {
+        *out++ = char(0xE0 | (code >> 12));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (code >> 18));
+        *out++ = char(0x80 | ((code >> 12) & 0x3F));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+    }
+    *out++ = char(0x80 | (code & 0x3F));
+    return out;
+}
+
+// Copies the units at the start of [in, end) that are ASCII and no quote, as bytes, and gives
+// their number: they need neither encoding nor doubling, and they are most of a row. Works
+// in steps of eight and may stop short; whatever is left goes one unit at a time.
+std::ptrdiff_t copyPlainAscii(const char16_t* in, const char16_t* end, char* out)
+{
+    const char16_t* const start = in;
+#if defined(__SSE2__)
+    const __m128i highBits = _mm_set1_epi16(qint16(0xFF80));
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - in >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero);
+        const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, quote), ascii);
+        // Written whole, though only the plain units before the first other one count; the
+        // room for three bytes a unit leaves space for it.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(plain, plain))) & 0xFFu;
+        const int count = other == 0 ? 8 : std::countr_zero(other);
+        in += count;
+        out += count;
+        if (count < 8)
+            break;
+    }
+#else
+    Q_UNUSED(end);
+    Q_UNUSED(out);
+#endif
+    return in - start;
+}
+
+// Encodes and quotes in one pass, straight into the row: no text is made per value. There
+// must be room for three bytes for each UTF-16 unit (a doubled quote takes two, a surrogate
+// pair four for its two units) and the two enclosing quotes.
+char* putQuoted(char* out, QStringView value)
+{
+    *out++ = '"';
+    const char16_t* next = value.utf16();
+    const char16_t* const end = next + value.size();
+    while (next < end) {
+        const std::ptrdiff_t plain = copyPlainAscii(next, end, out);
+        next += plain;
+        out += plain;
+        if (next == end)
+            break;
+        const char16_t c = *next++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (c == u'"')
+                *out++ = '"';
+        } else if (!QChar::isSurrogate(c)) {
+            out = putUtf8(out, c);
+        } else if (QChar::isHighSurrogate(c) && next < end && QChar::isLowSurrogate(*next)) {
+            out = putUtf8(out, QChar::surrogateToUcs4(c, *next++));
+        } else {
+            *out++ = '?'; // as QString::toUtf8 writes an unpaired surrogate
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+} // namespace
+
+void appendCsvRow(QByteArray& out, std::span<const QStringView> values)
+{
+    // Room for the longest the row can be, made once; what is not used is cut off again.
+    qsizetype room = 1;
+    for (const QStringView value : values)
+        room += 3 * value.size() + 3;
+    const qsizetype start = out.size();
+    out.resize(start + room);
+
+    char* p = out.data() + start;
+    bool first = true;
+    for (const QStringView value : values) {
+        if (!first)
+            *p++ = ',';
+        first = false;
+        p = putQuoted(p, value);
+    }
+    *p++ = '\n';
+    out.truncate(p - out.constData());
+}
+
 void appendCsvRow(QByteArray& out, const QStringList& values)
 {
-    bool first = true;
-    for (const QString& value : values) {
-        if (!first)
-            out.append(',');
-        first = false;
-        out.append('"');
-        const QByteArray utf8 = value.toUtf8();
-        if (utf8.contains('"'))
-            out.append(QByteArray(utf8).replace("\"", "\"\""));
-        else
-            out.append(utf8);
-        out.append('"');
-    }
-    out.append('\n');
+    const QVarLengthArray<QStringView, 16> views(values.cbegin(), values.cend());
+    appendCsvRow(out, std::span(views.cbegin(), views.cend()));
 }

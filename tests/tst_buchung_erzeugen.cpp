@@ -255,6 +255,15 @@ private slots:
                               "Carla, C.", "Buch \"Faust\", neu"}));
     }
 
+    void viewsGiveTheValuesInTheOrderOfTheList()
+    {
+        const Buchungssatz satz{"d", "d2", "b", "von", "an", "art", "name", "zweck"};
+        QStringList viewed;
+        for (const QStringView wert : satz.alsAnsichten())
+            viewed.append(wert.toString());
+        QCOMPARE(viewed, satz.alsListe());
+    }
+
     void stopsWhenAskedToAndCountsWhatWentThrough()
     {
         Recorder recorder;

@@ -28,11 +28,15 @@ constexpr char titleLine[] = "datum,datum2,betrag,von_konto,an_konto,art,name,ve
 class Output
 {
 public:
-    explicit Output(QByteArray firstLine) : m_buffer(std::move(firstLine)) {}
-
-    void append(const QStringList& values)
+    explicit Output(QByteArray firstLine) : m_buffer(std::move(firstLine))
     {
-        appendCsvRow(m_buffer, values);
+        // Rows are short, so the buffer is flushed long before it outgrows this.
+        m_buffer.reserve(flushSize + flushSize / 16);
+    }
+
+    void append(const Buchungssatz& satz)
+    {
+        appendCsvRow(m_buffer, satz.alsAnsichten());
         if (m_buffer.size() >= flushSize)
             flush();
     }
@@ -43,7 +47,7 @@ public:
                 size_t(m_buffer.size()) ||
             std::fflush(stdout) != 0)
             throw UmbucharError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
-        m_buffer.clear();
+        m_buffer.truncate(0); // keeps its memory for the next rows
     }
 
 private:
@@ -75,7 +79,7 @@ int main(int argc, char** argv)
         const Zeilenspeicher store = readExport(path);
         Output output(titleLine);
         buchung_erzeugen(kontoname, store,
-                         [&](const Buchungssatz& satz) { output.append(satz.alsListe()); });
+                         [&](const Buchungssatz& satz) { output.append(satz); });
         output.flush();
     } catch (const UmbucharError& failure) {
         printError(failure.message());
