@@ -2,8 +2,6 @@
 
 #include "Trim.h"
 
-#include <algorithm>
-
 namespace {
 
 bool isDigit(QChar c)
@@ -19,10 +17,13 @@ qsizetype countDigits(QStringView text, qsizetype pos)
     return end - pos;
 }
 
-// Copies `count` characters of `text` from `pos` to `out`; gives the place after them.
+// Copies `count` characters of `text` from `pos` to `out`; gives the place after them. The
+// pieces of an amount are a few digits long, too short to be worth a call to memmove.
 QChar* copy(QStringView text, qsizetype pos, qsizetype count, QChar* out)
 {
-    return std::copy_n(text.data() + pos, count, out);
+    for (qsizetype k = 0; k < count; ++k)
+        *out++ = text[pos + k];
+    return out;
 }
 
 // The whole part: plain digits, or 1 to 3 digits followed by groups of "." and three digits.

@@ -38,16 +38,24 @@ bool skip(QStringView text, qsizetype& pos, char16_t expected)
     return true;
 }
 
-std::optional<QDate> validDate(std::optional<int> year, std::optional<int> month,
-                               std::optional<int> day)
+// A date as it was written, checked against the calendar but not turned into a day number:
+// reading a date and writing it anew needs no more.
+struct DateParts
 {
-    if (!year || !month || !day)
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+std::optional<DateParts> validDate(std::optional<int> year, std::optional<int> month,
+                                   std::optional<int> day)
+{
+    if (!year || !month || !day || !QDate::isValid(*year, *month, *day))
         return std::nullopt;
-    const QDate date(*year, *month, *day);
-    return date.isValid() ? std::optional(date) : std::nullopt;
+    return DateParts{*year, *month, *day};
 }
 
-std::optional<QDate> parseGermanDate(QStringView text)
+std::optional<DateParts> parseGermanDate(QStringView text)
 {
     qsizetype pos = 0;
     const auto day = readShortNumber(text, pos);
@@ -60,7 +68,7 @@ std::optional<QDate> parseGermanDate(QStringView text)
     return pos == text.size() ? validDate(year, month, day) : std::nullopt;
 }
 
-std::optional<QDate> parseIsoDate(QStringView text)
+std::optional<DateParts> parseIsoDate(QStringView text)
 {
     qsizetype pos = 0;
     const auto year = readDigits(text, pos, 4);
@@ -84,33 +92,45 @@ char16_t* digitsBefore(char16_t* end, int number, int minimumDigits)
     return end;
 }
 
+std::optional<DateParts> readDateParts(QStringView text)
+{
+    text = trimmedView(text);
+    if (auto parts = parseGermanDate(text))
+        return parts;
+    return parseIsoDate(text);
+}
+
+void writeDateParts(DateParts parts, QString& into)
+{
+    char16_t text[24];
+    char16_t* const end = text + std::size(text);
+    char16_t* begin = digitsBefore(end, parts.year < 0 ? -parts.year : parts.year, 1);
+    if (parts.year < 0)
+        *--begin = u'-';
+    *--begin = u'.';
+    begin = digitsBefore(begin, parts.month, 2);
+    *--begin = u'.';
+    begin = digitsBefore(begin, parts.day, 2);
+    if (into.size() != end - begin || !into.isDetached())
+        into.resize(end - begin);
+    std::copy(begin, end, reinterpret_cast<char16_t*>(into.data()));
+}
+
 } // namespace
 
 std::optional<QDate> parseDate(QStringView text)
 {
-    text = trimmedView(text);
-    if (auto date = parseGermanDate(text))
-        return date;
-    return parseIsoDate(text);
+    const auto parts = readDateParts(text);
+    if (!parts)
+        return std::nullopt;
+    return QDate(parts->year, parts->month, parts->day);
 }
 
 void formatDate(QDate date, QString& into)
 {
-    // One conversion of the day number and no allocation: every booking writes its date.
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-
-    char16_t text[24];
-    char16_t* const end = text + std::size(text);
-    char16_t* begin = digitsBefore(end, year < 0 ? -year : year, 1);
-    if (year < 0)
-        *--begin = u'-';
-    *--begin = u'.';
-    begin = digitsBefore(begin, month, 2);
-    *--begin = u'.';
-    begin = digitsBefore(begin, day, 2);
-    into.resize(end - begin);
-    std::copy(begin, end, reinterpret_cast<char16_t*>(into.data()));
+    DateParts parts;
+    date.getDate(&parts.year, &parts.month, &parts.day);
+    writeDateParts(parts, into);
 }
 
 QString formatDate(QDate date)
@@ -118,4 +138,17 @@ QString formatDate(QDate date)
     QString text;
     formatDate(date, text);
     return text;
+}
+
+bool isDate(QStringView text)
+{
+    return readDateParts(text).has_value();
+}
+
+bool reformatDate(QStringView text, QString& into)
+{
+    const auto parts = readDateParts(text);
+    if (parts)
+        writeDateParts(*parts, into);
+    return parts.has_value();
 }

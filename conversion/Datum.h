@@ -10,8 +10,14 @@
 // yyyy-mm-dd, with white space around it ignored. Gives nothing for any other text and for
 // a date that the calendar does not have.
 std::optional<QDate> parseDate(QStringView text);
+// Whether parseDate reads a date from `text`, without making one.
+bool isDate(QStringView text);
 
 // dd.mm.yyyy, the year without leading zeros.
 QString formatDate(QDate date);
 // The same written over `into`, in its memory where it is large enough and not shared.
 void formatDate(QDate date, QString& into);
+
+// Reads a date as parseDate does and writes it over `into` as formatDate does, without a
+// QDate on the way; false, and `into` unchanged, for a text that is no date.
+bool reformatDate(QStringView text, QString& into);

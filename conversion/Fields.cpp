@@ -13,10 +13,19 @@ namespace {
 
 bool containsQuote(QStringView text)
 {
-    // Fields are short: a plain loop beats a call into a vectorised search.
-    const char16_t* const end = text.utf16() + text.size();
-    for (const char16_t* c = text.utf16(); c < end; ++c)
-        if (*c == u'"')
+    // Fields are short, so this stays inline rather than calling a general search.
+    const char16_t* next = text.utf16();
+    const char16_t* const end = next + text.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    for (; end - next >= 8; next += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, quote)) != 0)
+            return true;
+    }
+#endif
+    for (; next < end; ++next)
+        if (*next == u'"')
             return true;
     return false;
 }

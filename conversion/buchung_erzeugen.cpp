@@ -77,7 +77,7 @@ public:
                 requireDateAndAmountColumns();
             requireClosedQuotes(i);
             const RecordFields fields(m_store.zeilen().at(i), m_spalten.felderFuerPruefung());
-            readDate(i, fields);
+            requireDate(i, fields);
             readAmount(i, fields);
             ++count;
         }
@@ -90,7 +90,7 @@ public:
     {
         const RecordFields fields(m_store.zeilen().at(i), m_spalten.benoetigteFelder());
         readAmount(i, fields);
-        formatDate(readDate(i, fields), m_satz.datum);
+        readDate(i, fields, m_satz.datum);
         overwrite(m_satz.datum2, m_satz.datum);
         overwrite(m_satz.betrag, m_betrag.hundertstel);
         m_satz.von_konto = m_betrag.ausgehend ? m_kontoname : unbekanntesKonto;
@@ -122,11 +122,23 @@ private:
                                                         "Ende der Datei nicht geschlossen."));
     }
 
-    QDate readDate(qsizetype i, const RecordFields& fields)
+    void requireDate(qsizetype i, const RecordFields& fields)
     {
         const QStringView value = fields.value(m_spalten.datum, m_scratch);
-        if (const auto date = parseDate(value))
-            return *date;
+        if (!isDate(value))
+            refuseDate(i, value);
+    }
+
+    // Writes the date as dd.mm.yyyy into `into`.
+    void readDate(qsizetype i, const RecordFields& fields, QString& into)
+    {
+        const QStringView value = fields.value(m_spalten.datum, m_scratch);
+        if (!reformatDate(value, into))
+            refuseDate(i, value);
+    }
+
+    [[noreturn]] void refuseDate(qsizetype i, QStringView value) const
+    {
         if (value.trimmed().isEmpty())
             throw ExportRefused(line(i), QStringLiteral("Das Datum fehlt."));
         throw ExportRefused(line(i), QStringLiteral("%1 ist kein gültiges Datum.").arg(quoted(value)));

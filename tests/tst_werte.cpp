@@ -93,6 +93,11 @@ private slots:
         const auto date = parseDate(text);
         QVERIFY(date);
         QCOMPARE(formatDate(*date), formatted);
+
+        QVERIFY(isDate(text));
+        QString rewritten = QStringLiteral("vorher");
+        QVERIFY(reformatDate(text, rewritten));
+        QCOMPARE(rewritten, formatted);
     }
 
     void writesDates_data()
@@ -137,6 +142,10 @@ private slots:
     {
         QFETCH(QString, text);
         QVERIFY(!parseDate(text));
+        QVERIFY(!isDate(text));
+        QString untouched = QStringLiteral("vorher");
+        QVERIFY(!reformatDate(text, untouched));
+        QCOMPARE(untouched, "vorher");
     }
 };
 
