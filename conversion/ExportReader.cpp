@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -18,28 +17,15 @@ enum class Encoding { Utf8, Windows1252 };
 
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 
-bool isUtf8Continuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// Where a UTF-8 text may be cut without splitting a character: before the last lead byte
-// among the final four. Valid UTF-8 cut there gives two valid pieces, so each piece can be
-// checked and decoded on its own.
-qsizetype safeUtf8Cut(QByteArrayView bytes)
-{
-    qsizetype cut = bytes.size();
-    for (int steps = 0; steps < 3 && cut > 0 && isUtf8Continuation(bytes[cut - 1]); ++steps)
-        --cut;
-    if (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0xC0)
-        --cut;
-    return cut;
-}
-
 LoadError readFailure(const QString& displayName)
 {
     return LoadError(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden.")
                          .arg(displayName));
+}
+
+std::optional<QString> decodeWindows1252(QByteArrayView bytes)
+{
+    return fromWindows1252(bytes); // every byte is a character in Windows-1252
 }
 
 // Reads the device from its start in the given encoding. Gives nothing when the bytes turn
@@ -48,9 +34,9 @@ std::optional<Zeilenspeicher> readAs(Encoding encoding, QIODevice& device,
                                      const QString& displayName, qsizetype chunkSize)
 {
     Zeilenspeicher store;
-    RecordSplitter splitter(store, encoding == Encoding::Utf8 ? decodeValidUtf8 : fromWindows1252);
-    // Read straight in behind what is left of the piece before: at most the bytes of one
-    // character cut in two, or of a byte-order mark not yet complete.
+    RecordSplitter splitter(store, encoding == Encoding::Utf8 ? decodeUtf8 : decodeWindows1252);
+    // Read straight in behind what is left of the piece before: at most the start of a
+    // byte-order mark not yet complete.
     QByteArray buffer;
     qsizetype kept = 0;
     bool startChecked = false;
@@ -61,35 +47,26 @@ std::optional<Zeilenspeicher> readAs(Encoding encoding, QIODevice& device,
         if (got < 0)
             throw readFailure(displayName);
         const bool atEnd = got == 0;
-        QByteArrayView unread(buffer.constData(), kept + got);
+        QByteArrayView piece(buffer.constData(), kept + got);
+        kept = 0;
 
         if (!startChecked) {
-            if (unread.size() < 3 && !atEnd) {
-                kept = unread.size();
+            if (piece.size() < 3 && !atEnd) {
+                kept = piece.size();
                 continue;
             }
-            if (unread.startsWith(utf8Bom))
-                unread = unread.sliced(3);
+            // Dropped at the start of the file only; one further in is a character.
+            if (piece.startsWith(utf8Bom))
+                piece = piece.sliced(3);
             startChecked = true;
         }
-
-        QByteArrayView ready = unread;
-        if (encoding == Encoding::Utf8) {
-            if (!atEnd)
-                ready = ready.first(safeUtf8Cut(ready));
-            // Checked here, a piece at a time, so the records can be decoded without a check.
-            if (!ready.isValidUtf8())
-                return std::nullopt;
-        }
-        splitter.feed(ready);
-
-        const QByteArrayView rest = unread.sliced(ready.size());
-        std::memmove(buffer.data(), rest.data(), size_t(rest.size()));
-        kept = rest.size();
+        if (!splitter.feed(piece))
+            return std::nullopt;
         if (atEnd)
             break;
     }
-    splitter.finish();
+    if (!splitter.finish())
+        return std::nullopt;
     return store;
 }
 

@@ -1,8 +1,10 @@
 #include "RecordSplitter.h"
 
-#include "QuoteParity.h"
+#include <bit>
 
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -14,32 +16,50 @@ qsizetype withoutTrailingSpace(const QString& text)
     return end;
 }
 
-// Finds line breaks ("\r" or "\n") in one piece. The next "\n" is remembered, so that a file
-// whose lines end in a lone "\r" is not searched to its end for a "\n" on every line.
-class LineBreaks
+bool oddBits(unsigned mask)
 {
-public:
-    LineBreaks(const char* end) : m_end(end), m_nextNewline(nullptr) {}
+    mask ^= mask >> 8;
+    mask ^= mask >> 4;
+    mask ^= mask >> 2;
+    mask ^= mask >> 1;
+    return mask & 1;
+}
 
-    // The first line break at or after `from`, or the end of the piece.
-    const char* next(const char* from)
-    {
-        if (m_nextNewline < from) {
-            const void* found = std::memchr(from, '\n', size_t(m_end - from));
-            m_nextNewline = found ? static_cast<const char*>(found) : m_end;
+// The first line break ("\r" or "\n") from `from` on, or `end`, and whether an odd number of
+// quotes stands before it. One pass over the line, sixteen bytes at a time, answers both.
+const char* findLineBreak(const char* from, const char* end, bool& oddQuotes)
+{
+    oddQuotes = false;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i newline = _mm_set1_epi8('\n');
+    unsigned quotesSoFar = 0; // quote bits of the blocks passed, folded with exclusive or
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, newline))));
+        if (breaks != 0) {
+            const int at = std::countr_zero(breaks);
+            oddQuotes = oddBits(quotesSoFar ^ (quotes & ((1u << at) - 1)));
+            return from + at;
         }
-        const void* carriageReturn = std::memchr(from, '\r', size_t(m_nextNewline - from));
-        return carriageReturn ? static_cast<const char*>(carriageReturn) : m_nextNewline;
+        quotesSoFar ^= quotes;
     }
-
-private:
-    const char* m_end;
-    const char* m_nextNewline;
-};
+    oddQuotes = oddBits(quotesSoFar);
+#endif
+    for (; from < end; ++from) {
+        if (*from == '\r' || *from == '\n')
+            return from;
+        oddQuotes ^= *from == '"';
+    }
+    return end;
+}
 
 } // namespace
 
-void RecordSplitter::feed(QByteArrayView bytes)
+bool RecordSplitter::feed(QByteArrayView bytes)
 {
     const char* const end = bytes.data() + bytes.size();
     const char* next = bytes.data(); // first byte not yet looked at
@@ -52,18 +72,18 @@ void RecordSplitter::feed(QByteArrayView bytes)
 
     // Line by line: a line leaves the quotes open when it holds an odd number of them, and a
     // line break inside quotes belongs to the value rather than ending the record.
-    LineBreaks lineBreaks(end);
     while (next < end) {
-        const char* lineBreak = lineBreaks.next(next);
-        m_inQuotes ^= oddQuotes(next, lineBreak);
+        bool oddQuotes = false;
+        const char* const lineBreak = findLineBreak(next, end, oddQuotes);
+        m_inQuotes ^= oddQuotes;
         if (lineBreak == end)
             break;
         ++m_line;
         if (m_inQuotes) {
             m_record.append(start, lineBreak - start);
             m_record.append('\n');
-        } else {
-            endRecord(QByteArrayView(start, lineBreak));
+        } else if (!endRecord(QByteArrayView(start, lineBreak))) {
+            return false;
         }
         next = lineBreak + 1;
         if (*lineBreak == '\r') {
@@ -75,11 +95,12 @@ void RecordSplitter::feed(QByteArrayView bytes)
         start = next;
     }
     m_record.append(start, end - start);
+    return true;
 }
 
-void RecordSplitter::endRecord(QByteArrayView tail)
+bool RecordSplitter::endRecord(QByteArrayView tail)
 {
-    QString record;
+    std::optional<QString> record;
     if (m_record.isEmpty()) {
         // The common case: the record lies within one piece and is decoded from it directly.
         record = m_decode(tail);
@@ -88,16 +109,19 @@ void RecordSplitter::endRecord(QByteArrayView tail)
         record = m_decode(m_record);
         m_record.clear();
     }
-    record.truncate(withoutTrailingSpace(record));
-    m_store.anhaengen(std::move(record), m_recordLine);
+    if (!record)
+        return false;
+    record->truncate(withoutTrailingSpace(*record));
+    m_store.anhaengen(std::move(*record), m_recordLine);
     m_recordLine = m_line;
+    return true;
 }
 
-void RecordSplitter::finish()
+bool RecordSplitter::finish()
 {
     // A line break after the last line ends the file rather than starting an empty record;
     // only a file without any content keeps its single empty record.
     if (m_record.isEmpty() && !m_store.istLeer())
-        return;
-    endRecord({});
+        return true;
+    return endRecord({});
 }

@@ -6,25 +6,30 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // Cuts the bytes of an export into records, decodes each finished record and appends it to a
 // store. Line breaks and quotes are ASCII, which UTF-8 and Windows-1252 write alike and which
 // no other character's bytes contain, so the cutting works on the bytes; each record is
 // decoded once, straight into the text the store keeps.
-// Bytes may arrive in pieces of any size, cut anywhere between two characters; a "\r\n"
+// Bytes may arrive in pieces of any size, cut anywhere, even inside a character; a "\r\n"
 // split between two pieces still ends one line.
 class RecordSplitter
 {
 public:
-    using Decoder = QString (*)(QByteArrayView);
+    // Gives nothing for bytes that are not valid in its encoding.
+    using Decoder = std::optional<QString> (*)(QByteArrayView);
 
     RecordSplitter(Zeilenspeicher& store, Decoder decode) : m_store(store), m_decode(decode) {}
 
-    void feed(QByteArrayView bytes);
+    // Both give false when a record could not be decoded; the store then misses records,
+    // and the splitter is to be dropped.
+    [[nodiscard]] bool feed(QByteArrayView bytes);
     // Ends the last record; call once after the last piece.
-    void finish();
+    [[nodiscard]] bool finish();
 
 private:
-    void endRecord(QByteArrayView tail);
+    bool endRecord(QByteArrayView tail);
 
     Zeilenspeicher& m_store;
     Decoder m_decode;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char16_t replacement = 0xFFFD;
-
 // Copies the ASCII bytes at the start of [in, end) to `out`, widened to UTF-16, and gives
 // their number; most of an export is ASCII. Works in steps of sixteen or eight bytes and
 // may stop short of the first non-ASCII byte, which is left to the caller.
@@ -48,14 +46,64 @@ std::ptrdiff_t copyAsciiRun(const unsigned char* in, const unsigned char* end, c
     return in - start;
 }
 
-unsigned continuation(unsigned char byte)
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0u) == 0x80u;
+}
+
+unsigned payload(unsigned char byte)
 {
     return byte & 0x3Fu;
 }
 
+// Decodes the sequence of two to four bytes that starts at `in`, writing one or two units
+// to `out`; gives its length, or 0 when it is not valid UTF-8. The ranges of the second
+// byte are those of the Unicode standard's table of well-formed sequences: they rule out
+// overlong forms, surrogates and code points beyond U+10FFFF.
+int decodeSequence(const unsigned char* in, const unsigned char* end, char16_t*& out)
+{
+    const unsigned char lead = in[0];
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - in < length || in[1] < low || in[1] > high)
+        return 0;
+    for (int k = 2; k < length; ++k)
+        if (!isContinuation(in[k]))
+            return 0;
+
+    if (length == 2) {
+        *out++ = char16_t(((lead & 0x1Fu) << 6) | payload(in[1]));
+    } else if (length == 3) {
+        *out++ = char16_t(((lead & 0x0Fu) << 12) | (payload(in[1]) << 6) | payload(in[2]));
+    } else {
+        const char32_t code = ((lead & 0x07u) << 18) | (payload(in[1]) << 12) |
+                              (payload(in[2]) << 6) | payload(in[3]);
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
+    }
+    return length;
+}
+
 } // namespace
 
-QString decodeValidUtf8(QByteArrayView bytes)
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
     // Never more UTF-16 units than bytes: two or three bytes give one unit, four give two.
     QString text(bytes.size(), Qt::Uninitialized);
@@ -70,26 +118,13 @@ QString decodeValidUtf8(QByteArrayView bytes)
         out += ascii;
         if (in == end)
             break;
-        const unsigned char lead = *in;
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if ((lead >= 0x80 && lead < 0xC0) || end - in < length) {
-            *out++ = replacement;
-            ++in;
+        if (*in < 0x80) {
+            *out++ = *in++;
             continue;
         }
-        if (length == 1) {
-            *out++ = lead;
-        } else if (length == 2) {
-            *out++ = char16_t(((lead & 0x1Fu) << 6) | continuation(in[1]));
-        } else if (length == 3) {
-            *out++ = char16_t(((lead & 0x0Fu) << 12) | (continuation(in[1]) << 6) |
-                              continuation(in[2]));
-        } else {
-            const char32_t code = ((lead & 0x07u) << 18) | (continuation(in[1]) << 12) |
-                                  (continuation(in[2]) << 6) | continuation(in[3]);
-            *out++ = QChar::highSurrogate(code);
-            *out++ = QChar::lowSurrogate(code);
-        }
+        const int length = decodeSequence(in, end, out);
+        if (length == 0)
+            return std::nullopt;
         in += length;
     }
     text.truncate(out - begin);

@@ -3,8 +3,10 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Decodes UTF-8 that has been checked to be valid (QByteArrayView::isValidUtf8), as Qt's own
-// decoder would, but faster: no second check, and runs of ASCII eight bytes at a time. A
-// byte-order mark is a character like any other. Bytes that are not valid UTF-8 after all
-// become U+FFFD, never a read beyond the end.
-QString decodeValidUtf8(QByteArrayView bytes);
+#include <optional>
+
+// Decodes UTF-8 as Qt's own decoder does, and checks it on the way as
+// QByteArrayView::isValidUtf8 does: gives nothing for bytes that are not valid UTF-8 (a
+// stray continuation byte, an overlong form, a surrogate, a code point beyond U+10FFFF, a
+// sequence cut short). A byte-order mark is a character like any other.
+std::optional<QString> decodeUtf8(QByteArrayView bytes);

@@ -1,4 +1,5 @@
 #include "ExportReader.h"
+#include "Windows1252.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -181,32 +182,67 @@ private slots:
     }
 
     // Random files of quotes, commas, line breaks, blanks and characters of one to four UTF-8
-    // bytes, read in pieces of several sizes: records, lines and characters must come out
-    // as the plain reading gives them, wherever a piece or a block of sixteen bytes ends.
+    // bytes, now and then with a byte that may break the UTF-8, read in pieces of several
+    // sizes: records, lines and characters must come out as the plain reading gives them,
+    // wherever a piece or a block of sixteen bytes ends. The plain reading decodes the whole
+    // file at once, as UTF-8 when Qt finds it valid and as Windows-1252 otherwise.
     void readsWhatThePlainReadingReads()
     {
-        const QString alphabet = QStringLiteral("\"\",,\r\n\n \taaaaaaa\u00e4\u20ac\ufeff") +
-                                 QString::fromUtf8("\xF0\x9F\x92\xB6");
+        const QStringList pieces = {"\"", "\"", ",", ",", "\r", "\n", "\n", " ", "\t", "a", "a",
+                                    "aaaaaaa", "\u00e4", "\u20ac", "\ufeff",
+                                    QString::fromUtf8("\xF0\x9F\x92\xB6")};
+        const QByteArray doubtfulBytes("\x80\xBF\xC0\xC1\xC2\xE0\xED\xA0\x9F\xF0\xF4\x90\x8F"
+                                       "\xF5\xFF");
         std::mt19937 random(20240103);
-        for (int round = 0; round < 1000; ++round) {
-            QString text;
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray bytes;
             const int length = int(random() % 300);
-            while (text.size() < length) {
-                const qsizetype at = qsizetype(random() % alphabet.size());
-                // The four-byte character is a pair of units and goes whole.
-                text.append(alphabet[at].isSurrogate() ? alphabet.right(2) : alphabet.mid(at, 1));
+            while (bytes.size() < length) {
+                if (random() % 60 == 0)
+                    bytes.append(doubtfulBytes[qsizetype(random() % doubtfulBytes.size())]);
+                else
+                    bytes.append(pieces[qsizetype(random() % pieces.size())].toUtf8());
             }
-            if (text.startsWith(QChar(0xFEFF)))
-                text.prepend(u'a'); // one at the very start would be dropped as a byte-order mark
+
+            QByteArrayView body(bytes);
+            if (body.startsWith("\xEF\xBB\xBF"))
+                body = body.sliced(3);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            const QString text = body.isValidUtf8() ? QString(utf8(body)) : fromWindows1252(body);
             const auto [records, lines] = readOneByOne(text);
 
-            const QByteArray bytes = text.toUtf8();
             for (const qsizetype chunkSize : {qsizetype(1), qsizetype(3), qsizetype(17), qsizetype(1) << 20}) {
                 const Zeilenspeicher store = readBytes(bytes, chunkSize);
                 QCOMPARE(store.zeilen(), records);
                 QCOMPARE(linesOf(store), lines);
             }
         }
+    }
+
+    // Where UTF-8 ends and Windows-1252 begins: a file is read as UTF-8 exactly when Qt
+    // finds it valid UTF-8.
+    void readsUtf8ExactlyWhenItIsValid_data()
+    {
+        QTest::addColumn<QByteArray>("sequence");
+        const QList<QByteArray> sequences = {
+            "\xC2\x80",         "\xDF\xBF",         "\xC0\x80",         "\xC1\xBF",
+            "\xE0\xA0\x80",     "\xE0\x9F\xBF",     "\xED\x9F\xBF",     "\xED\xA0\x80",
+            "\xEE\x80\x80",     "\xEF\xBF\xBF",     "\xEF\xB7\x90",     "\xF0\x90\x80\x80",
+            "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+            "\xF8\x88\x80\x80\x80", "\xFF",         "\x80",             "\xC3",
+            "\xE2\x82",         "\xE2\x82\x41",     "\xF0\x9F\x92",     "\xC3\xC3\xA4"};
+        for (const QByteArray& sequence : sequences)
+            QTest::newRow(sequence.toHex(' ').constData()) << sequence;
+    }
+
+    void readsUtf8ExactlyWhenItIsValid()
+    {
+        QFETCH(QByteArray, sequence);
+        const QByteArray bytes = "Caf\xC3\xA9,\"" + sequence + "\"\r\nx";
+        const QString expected = QByteArrayView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
+                                                                      : fromWindows1252(bytes);
+        const Zeilenspeicher store = readBytes(bytes);
+        QCOMPARE(store.zeilen(), expected.split(QStringLiteral("\r\n")));
     }
 
     void readsAFileByPath()
