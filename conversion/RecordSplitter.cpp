@@ -112,7 +112,7 @@ bool RecordSplitter::endRecord(QByteArrayView tail)
     if (!record)
         return false;
     record->truncate(withoutTrailingSpace(*record));
-    m_store.anhaengen(std::move(*record), m_recordLine);
+    m_store.anhaengen(std::move(*record), m_recordLine, m_inQuotes);
     m_recordLine = m_line;
     return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Fields.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 // The loaded export: one text per record, the header record first, and for each record the
 // line of the file where it begins (a quoted value may hold line breaks, so records and
@@ -20,8 +24,25 @@ public:
     // File line (counted from 1) on which record `index` begins.
     qint64 dateizeile(qsizetype index) const { return m_dateizeilen.at(index); }
 
+    // Whether record `index` leaves a double quote open at its end. Read from a file, only
+    // the last record can: a line break inside quotes does not end a record.
+    bool anfuehrungOffen(qsizetype index) const
+    {
+        return std::binary_search(m_offen.cbegin(), m_offen.cend(), index);
+    }
+
     void anhaengen(QString zeile, qint64 dateizeile)
     {
+        const bool offen = !quotesClosed(zeile);
+        anhaengen(std::move(zeile), dateizeile, offen);
+    }
+
+    // For a reader that already knows whether the record's quotes are closed, so that they
+    // need not be counted again.
+    void anhaengen(QString zeile, qint64 dateizeile, bool anfuehrungOffen)
+    {
+        if (anfuehrungOffen)
+            m_offen.append(m_zeilen.size());
         m_zeilen.append(std::move(zeile));
         m_dateizeilen.append(dateizeile);
     }
@@ -29,4 +50,5 @@ public:
 private:
     QStringList m_zeilen;
     QList<qint64> m_dateizeilen;
+    QList<qsizetype> m_offen; // indices of the records that leave a quote open, ascending
 };

@@ -117,7 +117,7 @@ private:
 
     void requireClosedQuotes(qsizetype i) const
     {
-        if (!quotesClosed(m_store.zeilen().at(i)))
+        if (m_store.anfuehrungOffen(i))
             throw ExportRefused(line(i), QStringLiteral("Ein Anführungszeichen wird bis zum "
                                                         "Ende der Datei nicht geschlossen."));
     }

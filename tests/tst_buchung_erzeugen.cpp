@@ -214,6 +214,22 @@ private slots:
         QVERIFY(recorder.calls.isEmpty());
     }
 
+    // A store filled record by record rather than read from a file may hold a record with
+    // an open quote anywhere, not only at its end; the check finds it there too.
+    void refusesAnOpenQuoteInAStoreFilledRecordByRecord()
+    {
+        Recorder recorder;
+        const auto store = storeOf({"Datum,Brutto,Name", "1.1.2021,5,\"Anna", "2.1.2021,6,Bernd"});
+        try {
+            buchung_erzeugen("Giro", store, recorder.lieferung());
+            QFAIL("the export was not refused");
+        } catch (const ExportRefused& refusal) {
+            QCOMPARE(refusal.message(), "Zeile 2: Ein Anführungszeichen wird bis zum Ende der "
+                                        "Datei nicht geschlossen.");
+        }
+        QVERIFY(recorder.calls.isEmpty());
+    }
+
     void failedHandOffStopsTheRunAndSaysWhere()
     {
         Recorder recorder;

@@ -1,4 +1,5 @@
 #include "ExportReader.h"
+#include "Fields.h"
 #include "Windows1252.h"
 
 #include <QBuffer>
@@ -215,6 +216,9 @@ private slots:
                 const Zeilenspeicher store = readBytes(bytes, chunkSize);
                 QCOMPARE(store.zeilen(), records);
                 QCOMPARE(linesOf(store), lines);
+                // What the reader tells of each record's quotes, the record's quotes show.
+                for (qsizetype i = 0; i < records.size(); ++i)
+                    QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i]));
             }
         }
     }
