@@ -17,10 +17,13 @@ qsizetype countDigits(QStringView text, qsizetype pos)
     return end - pos;
 }
 
-// Copies `count` characters of `text` from `pos` to `out`; gives the place after them. The
-// pieces of an amount are a few digits long, too short to be worth a call to memmove.
+// Copies `count` characters of `text` from `pos` to `out`, unless `out` is null because only
+// the form is checked; gives the place after them. The pieces of an amount are a few digits
+// long, too short to be worth a call to memmove.
 QChar* copy(QStringView text, qsizetype pos, qsizetype count, QChar* out)
 {
+    if (out == nullptr)
+        return nullptr;
     for (qsizetype k = 0; k < count; ++k)
         *out++ = text[pos + k];
     return out;
@@ -48,20 +51,16 @@ bool readWholePart(QStringView text, qsizetype& pos, QChar*& out)
     return true;
 }
 
-} // namespace
-
-bool parseAmount(QStringView text, Betrag& betrag)
+// The one reading of an amount's form. Writes the hundredths from `out` on and advances it
+// (there must be room for two characters more than the text), or only checks the form when
+// `out` is null. False when the text is no amount.
+bool readAmount(QStringView text, QChar*& out, bool& ausgehend)
 {
     text = trimmedView(text);
-    // The digits are written straight into the text; an amount has at most two more
-    // characters than it is written with.
-    betrag.hundertstel.resize(text.size() + 2);
-    QChar* const begin = betrag.hundertstel.data();
-    QChar* out = begin;
-    betrag.ausgehend = false;
+    ausgehend = false;
     qsizetype pos = 0;
     if (pos < text.size() && text[pos] == u'-') {
-        betrag.ausgehend = true;
+        ausgehend = true;
         ++pos;
     }
     if (!readWholePart(text, pos, out))
@@ -77,10 +76,30 @@ bool parseAmount(QStringView text, Betrag& betrag)
     }
     if (pos != text.size())
         return false;
-    for (; decimals < 2; ++decimals)
+    for (; out != nullptr && decimals < 2; ++decimals)
         *out++ = u'0';
+    return true;
+}
+
+} // namespace
+
+bool parseAmount(QStringView text, Betrag& betrag)
+{
+    // The digits are written straight into the text.
+    betrag.hundertstel.resize(text.size() + 2);
+    QChar* const begin = betrag.hundertstel.data();
+    QChar* out = begin;
+    if (!readAmount(text, out, betrag.ausgehend))
+        return false;
     betrag.hundertstel.truncate(out - begin);
     return true;
+}
+
+bool isAmount(QStringView text)
+{
+    QChar* onlyChecked = nullptr;
+    bool ausgehend = false;
+    return readAmount(text, onlyChecked, ausgehend);
 }
 
 std::optional<Betrag> parseAmount(QStringView text)

@@ -2,7 +2,6 @@
 
 #include "Trim.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -113,7 +112,9 @@ void writeDateParts(DateParts parts, QString& into)
     begin = digitsBefore(begin, parts.day, 2);
     if (into.size() != end - begin || !into.isDetached())
         into.resize(end - begin);
-    std::copy(begin, end, reinterpret_cast<char16_t*>(into.data()));
+    // Ten characters as a rule: a plain loop, no call to memmove.
+    for (QChar* out = into.data(); begin < end; ++begin)
+        *out++ = *begin;
 }
 
 } // namespace

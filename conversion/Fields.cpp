@@ -17,11 +17,17 @@ bool containsQuote(QStringView text)
     const char16_t* next = text.utf16();
     const char16_t* const end = next + text.size();
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi16(u'"');
-    for (; end - next >= 8; next += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, quote)) != 0)
-            return true;
+    if (end - next >= 8) {
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const auto hasQuote = [&quote](const char16_t* eight) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eight));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(units, quote)) != 0;
+        };
+        for (; end - next > 8; next += 8)
+            if (hasQuote(next))
+                return true;
+        // The last eight, overlapping what was looked at already, instead of a loop.
+        return hasQuote(end - 8);
     }
 #endif
     for (; next < end; ++next)
@@ -68,10 +74,10 @@ QString unquoted(QStringView rawField)
     return value;
 }
 
-// The record is looked at in blocks of 16 UTF-16 units. For each block two bit masks tell
+// The record is looked at in blocks of 32 UTF-16 units. For each block two bit masks tell
 // where the quotes and the commas stand; a running parity of the quotes then tells which
 // commas lie outside quotes, all without a branch per character.
-constexpr qsizetype blockSize = 16;
+constexpr qsizetype blockSize = 32;
 
 struct BlockMasks
 {
@@ -79,18 +85,26 @@ struct BlockMasks
     quint32 commas = 0; // bit k: unit k is a comma
 };
 
+#if defined(__SSE2__)
+// Bit k for unit k of the sixteen at `units`, set where the unit equals `wanted`.
+quint32 maskOf(const __m128i* units, __m128i wanted)
+{
+    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(units), wanted);
+    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(units + 1), wanted);
+    return quint32(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
+#endif
+
 BlockMasks masksOf(const char16_t* block)
 {
     BlockMasks masks;
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi16(u'"');
     const __m128i comma = _mm_set1_epi16(u',');
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8));
-    masks.quotes = quint32(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(high, quote))));
-    masks.commas = quint32(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpeq_epi16(low, comma), _mm_cmpeq_epi16(high, comma))));
+    const auto* first = reinterpret_cast<const __m128i*>(block);
+    const auto* second = reinterpret_cast<const __m128i*>(block + 16);
+    masks.quotes = maskOf(first, quote) | maskOf(second, quote) << 16;
+    masks.commas = maskOf(first, comma) | maskOf(second, comma) << 16;
 #else
     for (qsizetype k = 0; k < blockSize; ++k) {
         masks.quotes |= quint32(block[k] == u'"') << k;
@@ -107,6 +121,7 @@ quint32 runningParity(quint32 bits)
     bits ^= bits << 2;
     bits ^= bits << 4;
     bits ^= bits << 8;
+    bits ^= bits << 16;
     return bits;
 }
 
@@ -133,7 +148,7 @@ void cutFields(QStringView record, qsizetype limit, RawFields& fields)
         const BlockMasks masks = masksOf(text + block);
         // A comma is quoted when an odd number of quotes stands before it; a comma is no
         // quote, so the parity up to and including its own place is the same.
-        const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? 0xFFFFu : 0u);
+        const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? ~0u : 0u);
         for (quint32 ends = masks.commas & ~quoted; ends != 0; ends &= ends - 1) {
             if (endField(block + std::countr_zero(ends)))
                 return;

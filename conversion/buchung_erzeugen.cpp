@@ -31,6 +31,15 @@ void overwrite(QString& target, QStringView value)
     std::copy_n(value.data(), value.size(), target.data());
 }
 
+// Makes `target` share the text of `source`. Assigning a QString counts references with
+// atomic operations, so it is skipped where `target` shares that text already, as it does
+// whenever a record goes the same direction as the one before.
+void share(QString& target, const QString& source)
+{
+    if (target.constData() != source.constData())
+        target = source;
+}
+
 // One record cut as far as the columns reach; a column the record does not reach reads as
 // the empty text.
 class RecordFields
@@ -78,7 +87,7 @@ public:
             requireClosedQuotes(i);
             const RecordFields fields(m_store.zeilen().at(i), m_spalten.felderFuerPruefung());
             requireDate(i, fields);
-            readAmount(i, fields);
+            requireAmount(i, fields);
             ++count;
         }
         return count;
@@ -93,8 +102,8 @@ public:
         readDate(i, fields, m_satz.datum);
         overwrite(m_satz.datum2, m_satz.datum);
         overwrite(m_satz.betrag, m_betrag.hundertstel);
-        m_satz.von_konto = m_betrag.ausgehend ? m_kontoname : unbekanntesKonto;
-        m_satz.an_konto = m_betrag.ausgehend ? unbekanntesKonto : m_kontoname;
+        share(m_satz.von_konto, m_betrag.ausgehend ? m_kontoname : unbekanntesKonto);
+        share(m_satz.an_konto, m_betrag.ausgehend ? unbekanntesKonto : m_kontoname);
         const QStringView art = fields.value(m_spalten.art, m_scratch);
         overwrite(m_satz.art, art.isEmpty() ? QStringView(artOhneAngabe) : art);
         overwrite(m_satz.name, fields.value(m_spalten.name, m_scratch));
@@ -144,12 +153,23 @@ private:
         throw ExportRefused(line(i), QStringLiteral("%1 ist kein gültiges Datum.").arg(quoted(value)));
     }
 
+    void requireAmount(qsizetype i, const RecordFields& fields)
+    {
+        const QStringView value = fields.value(m_spalten.brutto, m_scratch);
+        if (!isAmount(value))
+            refuseAmount(i, value);
+    }
+
     // Reads the amount into m_betrag.
     void readAmount(qsizetype i, const RecordFields& fields)
     {
         const QStringView value = fields.value(m_spalten.brutto, m_scratch);
-        if (parseAmount(value, m_betrag))
-            return;
+        if (!parseAmount(value, m_betrag))
+            refuseAmount(i, value);
+    }
+
+    [[noreturn]] void refuseAmount(qsizetype i, QStringView value) const
+    {
         if (value.trimmed().isEmpty())
             throw ExportRefused(line(i), QStringLiteral("Der Betrag fehlt."));
         throw ExportRefused(line(i),

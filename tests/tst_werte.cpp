@@ -32,6 +32,7 @@ private slots:
         QFETCH(QString, hundertstel);
         QFETCH(bool, ausgehend);
 
+        QVERIFY(isAmount(text));
         const auto betrag = parseAmount(text);
         QVERIFY(betrag);
         QCOMPARE(betrag->hundertstel, hundertstel);
@@ -71,6 +72,7 @@ private slots:
     {
         QFETCH(QString, text);
         QVERIFY(!parseAmount(text));
+        QVERIFY(!isAmount(text));
     }
 
     void readsDates_data()

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -81,6 +82,9 @@ int main(int argc, char** argv)
         buchung_erzeugen(kontoname, store,
                          [&](const Buchungssatz& satz) { output.append(satz); });
         output.flush();
+        // Done. Ending here leaves the store's memory to the system, which takes it back at
+        // once; freeing a large export's texts one by one would add a tenth to the run.
+        std::_Exit(0);
     } catch (const UmbucharError& failure) {
         printError(failure.message());
         return 1;
