@@ -26,35 +26,22 @@ char* putUtf8(char* out, char32_t code)
     return out;
 }
 
-// Copies the units at the start of [in, end) that are ASCII and no quote, as bytes, and gives
-// their number: they need neither encoding nor doubling, and they are most of a row. Works
-// in steps of eight and may stop short; whatever is left goes one unit at a time.
-std::ptrdiff_t copyPlainAscii(const char16_t* in, const char16_t* end, char* out)
+// Writes one character, the UTF-16 unit `c` at `next - 1`, and gives the place after it;
+// advances `next` past the second unit of a surrogate pair.
+char* putCharacter(char* out, char16_t c, const char16_t*& next, const char16_t* end)
 {
-    const char16_t* const start = in;
-#if defined(__SSE2__)
-    const __m128i highBits = _mm_set1_epi16(qint16(0xFF80));
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i zero = _mm_setzero_si128();
-    while (end - in >= 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero);
-        const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, quote), ascii);
-        // Written whole, though only the plain units before the first other one count; the
-        // room for three bytes a unit leaves space for it.
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
-        const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(plain, plain))) & 0xFFu;
-        const int count = other == 0 ? 8 : std::countr_zero(other);
-        in += count;
-        out += count;
-        if (count < 8)
-            break;
+    if (c < 0x80) {
+        *out++ = char(c);
+        if (c == u'"')
+            *out++ = '"';
+    } else if (!QChar::isSurrogate(c)) {
+        out = putUtf8(out, c);
+    } else if (QChar::isHighSurrogate(c) && next < end && QChar::isLowSurrogate(*next)) {
+        out = putUtf8(out, QChar::surrogateToUcs4(c, *next++));
+    } else {
+        *out++ = '?'; // as QString::toUtf8 writes an unpaired surrogate
     }
-#else
-    Q_UNUSED(end);
-    Q_UNUSED(out);
-#endif
-    return in - start;
+    return out;
 }
 
 // Encodes and quotes in one pass, straight into the row: no text is made per value. There
@@ -65,24 +52,35 @@ char* putQuoted(char* out, QStringView value)
     *out++ = '"';
     const char16_t* next = value.utf16();
     const char16_t* const end = next + value.size();
-    while (next < end) {
-        const std::ptrdiff_t plain = copyPlainAscii(next, end, out);
-        next += plain;
-        out += plain;
-        if (next == end)
-            break;
-        const char16_t c = *next++;
-        if (c < 0x80) {
-            *out++ = char(c);
-            if (c == u'"')
-                *out++ = '"';
-        } else if (!QChar::isSurrogate(c)) {
-            out = putUtf8(out, c);
-        } else if (QChar::isHighSurrogate(c) && next < end && QChar::isLowSurrogate(*next)) {
-            out = putUtf8(out, QChar::surrogateToUcs4(c, *next++));
-        } else {
-            *out++ = '?'; // as QString::toUtf8 writes an unpaired surrogate
+#if defined(__SSE2__)
+    // Eight units at a time while there are eight: those that are ASCII and no quote need
+    // neither encoding nor doubling, and they are most of a row.
+    const __m128i highBits = _mm_set1_epi16(qint16(0xFF80));
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - next >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero);
+        const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, quote), ascii);
+        // Written whole, though only the plain units before the first other one count; the
+        // room for three bytes a unit leaves space for it.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(plain, plain))) & 0xFFu;
+        if (other == 0) {
+            next += 8;
+            out += 8;
+            continue;
         }
+        const int count = std::countr_zero(other);
+        next += count;
+        out += count;
+        const char16_t c = *next++;
+        out = putCharacter(out, c, next, end);
+    }
+#endif
+    while (next < end) {
+        const char16_t c = *next++;
+        out = putCharacter(out, c, next, end);
     }
     *out++ = '"';
     return out;

@@ -1,50 +1,12 @@
 #include "Utf8.h"
 
 #include <bit>
-#include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-// Copies the ASCII bytes at the start of [in, end) to `out`, widened to UTF-16, and gives
-// their number; most of an export is ASCII. Works in steps of sixteen or eight bytes and
-// may stop short of the first non-ASCII byte, which is left to the caller.
-std::ptrdiff_t copyAsciiRun(const unsigned char* in, const unsigned char* end, char16_t* out)
-{
-    const unsigned char* const start = in;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (end - in >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        // Widened whole, though only the part before the first non-ASCII byte counts; the
-        // rest is written over later. There is room: a byte never gives more than one unit.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        const unsigned nonAscii = unsigned(_mm_movemask_epi8(bytes));
-        const int ascii = nonAscii == 0 ? 16 : std::countr_zero(nonAscii);
-        in += ascii;
-        out += ascii;
-        if (ascii < 16)
-            break;
-    }
-#else
-    while (end - in >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in, sizeof word);
-        if ((word & 0x8080808080808080u) != 0)
-            break;
-        for (int k = 0; k < 8; ++k)
-            out[k] = in[k];
-        in += 8;
-        out += 8;
-    }
-#endif
-    return in - start;
-}
 
 bool isContinuation(unsigned char byte)
 {
@@ -112,20 +74,41 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = in + bytes.size();
 
-    while (in < end) {
-        const std::ptrdiff_t ascii = copyAsciiRun(in, end, out);
-        in += ascii;
-        out += ascii;
-        if (in == end)
-            break;
+    // One character that is not ASCII, or a byte that is; false when it is no valid UTF-8.
+    const auto decodeOne = [&]() {
         if (*in < 0x80) {
             *out++ = *in++;
-            continue;
+            return true;
         }
         const int length = decodeSequence(in, end, out);
-        if (length == 0)
-            return std::nullopt;
         in += length;
+        return length != 0;
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while there are sixteen: most of an export is ASCII.
+    const __m128i zero = _mm_setzero_si128();
+    while (end - in >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        // Widened whole, though only the part before the first non-ASCII byte counts; the
+        // rest is written over. There is room: a byte never gives more than one unit.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+        const unsigned nonAscii = unsigned(_mm_movemask_epi8(chunk));
+        if (nonAscii == 0) {
+            in += 16;
+            out += 16;
+            continue;
+        }
+        const int ascii = std::countr_zero(nonAscii);
+        in += ascii;
+        out += ascii;
+        if (!decodeOne())
+            return std::nullopt;
+    }
+#endif
+    while (in < end) {
+        if (!decodeOne())
+            return std::nullopt;
     }
     text.truncate(out - begin);
     return text;
