@@ -101,6 +101,24 @@ std::optional<DateParts> readDateParts(QStringView text)
 
 void writeDateParts(DateParts parts, QString& into)
 {
+    if (parts.year >= 1000 && parts.year <= 9999) {
+        // The form of nearly every booking, dd.mm.yyyy, written in place.
+        if (into.size() != 10 || !into.isDetached())
+            into.resize(10);
+        QChar* const out = into.data();
+        const auto digit = [](int value) { return QChar(char16_t(u'0' + value)); };
+        out[0] = digit(parts.day / 10);
+        out[1] = digit(parts.day % 10);
+        out[2] = u'.';
+        out[3] = digit(parts.month / 10);
+        out[4] = digit(parts.month % 10);
+        out[5] = u'.';
+        out[6] = digit(parts.year / 1000);
+        out[7] = digit(parts.year / 100 % 10);
+        out[8] = digit(parts.year / 10 % 10);
+        out[9] = digit(parts.year % 10);
+        return;
+    }
     char16_t text[24];
     char16_t* const end = text + std::size(text);
     char16_t* begin = digitsBefore(end, parts.year < 0 ? -parts.year : parts.year, 1);

@@ -51,9 +51,11 @@ std::optional<QStringView> plainValue(QStringView rawField)
     return std::nullopt;
 }
 
-QString unquoted(QStringView rawField)
+// Writes the value of a field with inner quotes over `value`, in its memory where that is
+// large enough.
+void unquote(QStringView rawField, QString& value)
 {
-    QString value(rawField.size(), Qt::Uninitialized);
+    value.resize(rawField.size());
     char16_t* const begin = reinterpret_cast<char16_t*>(value.data());
     char16_t* out = begin;
     const char16_t* in = rawField.utf16();
@@ -71,7 +73,6 @@ QString unquoted(QStringView rawField)
         }
     }
     value.truncate(out - begin);
-    return value;
 }
 
 // The record is looked at in blocks of 32 UTF-16 units. For each block two bit masks tell
@@ -168,14 +169,16 @@ QString fieldText(QStringView rawField)
 {
     if (const auto plain = plainValue(rawField))
         return plain->toString();
-    return unquoted(rawField);
+    QString value;
+    unquote(rawField, value);
+    return value;
 }
 
 QStringView fieldValue(QStringView rawField, QString& scratch)
 {
     if (const auto plain = plainValue(rawField))
         return *plain;
-    scratch = unquoted(rawField);
+    unquote(rawField, scratch);
     return scratch;
 }
 
