@@ -2,6 +2,7 @@
 
 #include "QuoteParity.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -87,12 +88,11 @@ struct BlockMasks
 };
 
 #if defined(__SSE2__)
-// Bit k for unit k of the sixteen at `units`, set where the unit equals `wanted`.
-quint32 maskOf(const __m128i* units, __m128i wanted)
+// Bit k for unit k of the sixteen in `low` and `high`, set where the unit equals `wanted`.
+quint32 maskOf(__m128i low, __m128i high, __m128i wanted)
 {
-    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(units), wanted);
-    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(units + 1), wanted);
-    return quint32(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    return quint32(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(low, wanted), _mm_cmpeq_epi16(high, wanted))));
 }
 #endif
 
@@ -102,10 +102,13 @@ BlockMasks masksOf(const char16_t* block)
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi16(u'"');
     const __m128i comma = _mm_set1_epi16(u',');
-    const auto* first = reinterpret_cast<const __m128i*>(block);
-    const auto* second = reinterpret_cast<const __m128i*>(block + 16);
-    masks.quotes = maskOf(first, quote) | maskOf(second, quote) << 16;
-    masks.commas = maskOf(first, comma) | maskOf(second, comma) << 16;
+    const auto* units = reinterpret_cast<const __m128i*>(block);
+    const __m128i a = _mm_loadu_si128(units);
+    const __m128i b = _mm_loadu_si128(units + 1);
+    const __m128i c = _mm_loadu_si128(units + 2);
+    const __m128i d = _mm_loadu_si128(units + 3);
+    masks.quotes = maskOf(a, b, quote) | maskOf(c, d, quote) << 16;
+    masks.commas = maskOf(a, b, comma) | maskOf(c, d, comma) << 16;
 #else
     for (qsizetype k = 0; k < blockSize; ++k) {
         masks.quotes |= quint32(block[k] == u'"') << k;
@@ -126,21 +129,33 @@ quint32 runningParity(quint32 bits)
     return bits;
 }
 
-} // namespace
-
-void cutFields(QStringView record, qsizetype limit, RawFields& fields)
+// Cuts `record` into at most `limit` fields. With `roomForLimit`, `fields` already has room
+// for `limit` fields, as it has for the few columns of a booking, and no field needs a check
+// for room; without, the room grows as fields are found, as it must for a long header.
+template <bool roomForLimit>
+void cutInto(QStringView record, qsizetype limit, RawFields& fields)
 {
-    fields.clear();
-    if (limit <= 0)
-        return;
     const char16_t* const text = record.utf16();
     const qsizetype size = record.size();
+    QStringView* first = fields.data();
+    QStringView* next = first;
     qsizetype start = 0;
+    const auto addField = [&](qsizetype end) {
+        if constexpr (!roomForLimit) {
+            if (next == first + fields.size()) {
+                const qsizetype count = next - first;
+                fields.resize(std::min(limit, 2 * count));
+                first = fields.data();
+                next = first + count;
+            }
+        }
+        *next++ = record.sliced(start, end - start);
+        start = end + 1;
+    };
     // Ends the field before the comma at `comma`; true when the limit is reached.
     const auto endField = [&](qsizetype comma) {
-        fields.append(record.sliced(start, comma - start));
-        start = comma + 1;
-        return fields.size() == limit;
+        addField(comma);
+        return next - first == limit;
     };
 
     bool inQuotes = false; // at the start of the block at hand
@@ -151,18 +166,39 @@ void cutFields(QStringView record, qsizetype limit, RawFields& fields)
         // quote, so the parity up to and including its own place is the same.
         const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? ~0u : 0u);
         for (quint32 ends = masks.commas & ~quoted; ends != 0; ends &= ends - 1) {
-            if (endField(block + std::countr_zero(ends)))
+            if (endField(block + std::countr_zero(ends))) {
+                fields.resize(next - first);
                 return;
+            }
         }
         inQuotes = (quoted >> (blockSize - 1)) & 1;
     }
     for (qsizetype i = block; i < size; ++i) {
         const char16_t c = text[i];
         inQuotes ^= c == u'"';
-        if (c == u',' && !inQuotes && endField(i))
+        if (c == u',' && !inQuotes && endField(i)) {
+            fields.resize(next - first);
             return;
+        }
     }
-    fields.append(record.sliced(start));
+    addField(size);
+    fields.resize(next - first);
+}
+
+} // namespace
+
+void cutFields(QStringView record, qsizetype limit, RawFields& fields)
+{
+    fields.clear();
+    if (limit <= 0)
+        return;
+    if (limit <= fields.capacity()) {
+        fields.resize(limit);
+        cutInto<true>(record, limit, fields);
+    } else {
+        fields.resize(std::min(fields.capacity(), record.size() + 1));
+        cutInto<false>(record, limit, fields);
+    }
 }
 
 QString fieldText(QStringView rawField)

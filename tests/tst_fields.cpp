@@ -64,6 +64,11 @@ private slots:
         QTest::newRow("quoted comma across sixteen characters")
             << "\"abcdefghijklmnopqrstu,vwxyz\",x" << 99
             << QStringList{"abcdefghijklmnopqrstu,vwxyz", "x"};
+        QStringList many;
+        for (int k = 0; k < 70; ++k)
+            many.append(QString::number(k));
+        QTest::newRow("more fields than room is made for at first")
+            << many.join(u',') << 99 << many;
         QTest::newRow("limit reached in a long record")
             << "aaaaaaaaaaaaaaaaaaaa,bbbbbbbbbbbbbbbbbbbb,c" << 2
             << QStringList{"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb"};
@@ -97,10 +102,10 @@ private slots:
         RawFields fields;
         for (int round = 0; round < 20000; ++round) {
             QString record;
-            const int length = int(random() % 80);
+            const int length = int(random() % 200);
             for (int i = 0; i < length; ++i)
                 record.append(alphabet[qsizetype(random() % alphabet.size())]);
-            const qsizetype limit = 1 + qsizetype(random() % 50);
+            const qsizetype limit = 1 + qsizetype(random() % 120);
 
             cutFields(record, limit, fields);
             QStringList found;
