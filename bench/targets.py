@@ -3,9 +3,10 @@
 
 Measures umbuchar-vorschau of BUILD_DIR against its targets, all in one run on this machine:
 speed against the Python yardstick (vorschau_yardstick.py) on 200,000 records, growth from
-200,000 to 2,000,000 records, and peak memory against the size of the export. Every time is
-the best of N runs with the output going to /dev/null; the exports come from
-umbuchar-exportgenerator and are kept in BUILD_DIR/exports for the next run.
+200,000 to 2,000,000 records, and peak memory against the size of the export. Each time is
+the best of N runs in a row, with the export read once before and the output going to
+/dev/null; the shortest run is the one least disturbed by whatever else the machine does.
+The exports come from umbuchar-exportgenerator and are kept in BUILD_DIR/exports.
 Exit status 1 when a program fails or the two conversions disagree; a missed target is
 printed, not an error.
 """
@@ -92,7 +93,7 @@ def verdict(ok):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[2])
     parser.add_argument("build", type=Path)
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     build = args.build.resolve()
     vorschau = str(build / "vorschau" / "umbuchar-vorschau")
@@ -100,7 +101,6 @@ def main():
 
     small, large = export_file(build, SMALL), export_file(build, LARGE)
     small_size, large_size = small.stat().st_size, large.stat().st_size
-    read_through(small)
 
     # The same bytes from both, or the comparison would be of two different conversions.
     ours, theirs = build / "exports" / "vorschau.csv", build / "exports" / "yardstick.csv"
@@ -114,6 +114,7 @@ def main():
               file=sys.stderr)
         return 1
 
+    read_through(small)
     t_small, rss_small = best_of(args.runs, [vorschau, str(small), ACCOUNT])
     t_python, _ = best_of(args.runs, yardstick + [str(small), ACCOUNT])
     read_through(large)
@@ -132,7 +133,7 @@ def main():
     def ratio(label, value, target, ok, note=""):
         return (f"  {label:<26} {de(value, 2):>6}x  (Ziel {target}x)  {verdict(ok)}{note}")
 
-    print(f"umbuchar-vorschau (bestes von {args.runs} Läufen, Ausgabe nach /dev/null)")
+    print(f"umbuchar-vorschau (jeweils bestes von {args.runs} Läufen, Ausgabe nach /dev/null)")
     print(figures(SMALL, small_size, t_small, rss_small))
     print(figures(LARGE, large_size, t_large, rss_large))
     print(f"  Python-Maßstab, {de(SMALL)} Datensätze: {de(t_python, 3)} s, "
