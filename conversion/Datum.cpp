@@ -91,9 +91,28 @@ char16_t* digitsBefore(char16_t* end, int number, int minimumDigits)
     return end;
 }
 
+// dd.mm.yyyy, the form of nearly every record, read in one go; nothing when the text has
+// another form, which the general reading then tries.
+std::optional<DateParts> parseFullGermanDate(QStringView text)
+{
+    if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
+        return std::nullopt;
+    int value[10];
+    for (const int k : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        const char16_t c = text[k].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value[k] = c - u'0';
+    }
+    return validDate(value[6] * 1000 + value[7] * 100 + value[8] * 10 + value[9],
+                     value[3] * 10 + value[4], value[0] * 10 + value[1]);
+}
+
 std::optional<DateParts> readDateParts(QStringView text)
 {
     text = trimmedView(text);
+    if (auto parts = parseFullGermanDate(text))
+        return parts;
     if (auto parts = parseGermanDate(text))
         return parts;
     return parseIsoDate(text);

@@ -149,13 +149,16 @@ void cutInto(QStringView record, qsizetype limit, RawFields& fields)
                 next = first + count;
             }
         }
-        *next++ = record.sliced(start, end - start);
+        *next++ = QStringView(text + start, end - start);
         start = end + 1;
     };
     // Ends the field before the comma at `comma`; true when the limit is reached.
     const auto endField = [&](qsizetype comma) {
         addField(comma);
-        return next - first == limit;
+        if constexpr (roomForLimit)
+            return next == first + limit; // first does not move
+        else
+            return next - first == limit;
     };
 
     bool inQuotes = false; // at the start of the block at hand

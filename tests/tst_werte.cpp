@@ -85,6 +85,9 @@ private slots:
         QTest::newRow("ISO") << "2021-02-01" << "01.02.2021";
         QTest::newRow("white space around") << "  31.12.1999 " << "31.12.1999";
         QTest::newRow("leap day") << "29.02.2024" << "29.02.2024";
+        QTest::newRow("leap day of a four hundredth year") << "29.02.2000" << "29.02.2000";
+        QTest::newRow("first day of the calendar") << "0001-01-01" << "01.01.1";
+        QTest::newRow("last day of four-digit years") << "31.12.9999" << "31.12.9999";
         QTest::newRow("early year loses its leading zeros") << "05.06.0999" << "05.06.999";
     }
 
@@ -100,6 +103,29 @@ private slots:
         QString rewritten = QStringLiteral("vorher");
         QVERIFY(reformatDate(text, rewritten));
         QCOMPARE(rewritten, formatted);
+    }
+
+    // The reading checks days against the calendar itself; it must take exactly the days
+    // QDate takes, leap years and the missing year 0 included.
+    void acceptsExactlyTheDaysOfTheCalendar()
+    {
+        for (const int year : {0, 1, 4, 100, 400, 1582, 1900, 2000, 2023, 2024, 2100, 9999}) {
+            for (int month = 0; month <= 13; ++month) {
+                for (int day = 0; day <= 32; ++day) {
+                    const QString german = QStringLiteral("%1.%2.%3")
+                                               .arg(day, 2, 10, QChar(u'0'))
+                                               .arg(month, 2, 10, QChar(u'0'))
+                                               .arg(year, 4, 10, QChar(u'0'));
+                    const QString iso = QStringLiteral("%1-%2-%3")
+                                            .arg(year, 4, 10, QChar(u'0'))
+                                            .arg(month, 2, 10, QChar(u'0'))
+                                            .arg(day, 2, 10, QChar(u'0'));
+                    const bool valid = QDate::isValid(year, month, day);
+                    QCOMPARE(isDate(german), valid);
+                    QCOMPARE(isDate(iso), valid);
+                }
+            }
+        }
     }
 
     void writesDates_data()
@@ -135,7 +161,8 @@ private slots:
         const QStringList refused = {"",           "31.02.2021", "29.02.2023", "00.01.2021",
                                      "01.13.2021", "1.2.21",     "01.02.20211", "001.02.2021",
                                      "2021-2-1",   "2021-02-30", "01/02/2021", "01.02.2021 10:15",
-                                     "heute",      "01.02.",     "0000-01-01", "1.2.2021x"};
+                                     "heute",      "01.02.",     "0000-01-01", "1.2.2021x",
+                                     "29.02.1900", "31.04.2021", "32.01.2021", "00.00.0000"};
         for (const QString& text : refused)
             QTest::newRow(qPrintable("\"" + text + "\"")) << text;
     }
