@@ -129,38 +129,13 @@ quint32 runningParity(quint32 bits)
     return bits;
 }
 
-// Cuts `record` into at most `limit` fields. With `roomForLimit`, `fields` already has room
-// for `limit` fields, as it has for the few columns of a booking, and no field needs a check
-// for room; without, the room grows as fields are found, as it must for a long header.
-template <bool roomForLimit>
-void cutInto(QStringView record, qsizetype limit, RawFields& fields)
+// Calls `fieldEnds` with the place of every comma outside quotes, in order, and at last
+// with the end of the record, until it returns true.
+template <typename FieldEnds>
+void forEachFieldEnd(QStringView record, FieldEnds&& fieldEnds)
 {
     const char16_t* const text = record.utf16();
     const qsizetype size = record.size();
-    QStringView* first = fields.data();
-    QStringView* next = first;
-    qsizetype start = 0;
-    const auto addField = [&](qsizetype end) {
-        if constexpr (!roomForLimit) {
-            if (next == first + fields.size()) {
-                const qsizetype count = next - first;
-                fields.resize(std::min(limit, 2 * count));
-                first = fields.data();
-                next = first + count;
-            }
-        }
-        *next++ = QStringView(text + start, end - start);
-        start = end + 1;
-    };
-    // Ends the field before the comma at `comma`; true when the limit is reached.
-    const auto endField = [&](qsizetype comma) {
-        addField(comma);
-        if constexpr (roomForLimit)
-            return next == first + limit; // first does not move
-        else
-            return next - first == limit;
-    };
-
     bool inQuotes = false; // at the start of the block at hand
     qsizetype block = 0;
     for (; block + blockSize <= size; block += blockSize) {
@@ -169,23 +144,18 @@ void cutInto(QStringView record, qsizetype limit, RawFields& fields)
         // quote, so the parity up to and including its own place is the same.
         const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? ~0u : 0u);
         for (quint32 ends = masks.commas & ~quoted; ends != 0; ends &= ends - 1) {
-            if (endField(block + std::countr_zero(ends))) {
-                fields.resize(next - first);
+            if (fieldEnds(block + std::countr_zero(ends)))
                 return;
-            }
         }
         inQuotes = (quoted >> (blockSize - 1)) & 1;
     }
     for (qsizetype i = block; i < size; ++i) {
         const char16_t c = text[i];
         inQuotes ^= c == u'"';
-        if (c == u',' && !inQuotes && endField(i)) {
-            fields.resize(next - first);
+        if (c == u',' && !inQuotes && fieldEnds(i))
             return;
-        }
     }
-    addField(size);
-    fields.resize(next - first);
+    fieldEnds(size);
 }
 
 } // namespace
@@ -195,13 +165,35 @@ void cutFields(QStringView record, qsizetype limit, RawFields& fields)
     fields.clear();
     if (limit <= 0)
         return;
-    if (limit <= fields.capacity()) {
-        fields.resize(limit);
-        cutInto<true>(record, limit, fields);
-    } else {
-        fields.resize(std::min(fields.capacity(), record.size() + 1));
-        cutInto<false>(record, limit, fields);
-    }
+    qsizetype start = 0;
+    forEachFieldEnd(record, [&](qsizetype end) {
+        fields.append(record.sliced(start, end - start));
+        start = end + 1;
+        return fields.size() == limit;
+    });
+}
+
+void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields)
+{
+    fields.resize(qsizetype(columns.size()));
+    std::fill(fields.begin(), fields.end(), QStringView());
+    if (columns.empty())
+        return;
+    const char16_t* const text = record.utf16();
+    const qsizetype* wanted = columns.data();
+    const qsizetype* const lastWanted = wanted + columns.size() - 1;
+    QStringView* kept = fields.data();
+    qsizetype field = 1; // the number of the field that begins at `start`
+    qsizetype start = 0;
+    forEachFieldEnd(record, [&](qsizetype end) {
+        if (field++ == *wanted) {
+            *kept++ = QStringView(text + start, end - start);
+            if (wanted++ == lastWanted)
+                return true;
+        }
+        start = end + 1;
+        return false;
+    });
 }
 
 QString fieldText(QStringView rawField)

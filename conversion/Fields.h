@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <span>
+
 // The fields of one record, as they stand in it: cut at commas outside double quotes, with
 // their quote characters still in place.
 using RawFields = QVarLengthArray<QStringView, 48>;
@@ -11,6 +13,11 @@ using RawFields = QVarLengthArray<QStringView, 48>;
 // Cuts `record` into at most `limit` fields (the rest of the record is not looked at).
 // A record with c such commas has c + 1 fields.
 void cutFields(QStringView record, qsizetype limit, RawFields& fields);
+
+// Keeps only the fields whose numbers (counted from 1) `columns` lists, in ascending order
+// and without repeats: fields[k] is field columns[k] as cutFields cuts it, or an empty view
+// when the record has fewer fields. The record is looked at only up to the last of them.
+void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields);
 
 // A field's value: the quotes that enclose a value are removed, a doubled quote inside a
 // quoted value stands for one quote, and text outside the quotes stays as it is.

@@ -9,11 +9,6 @@ qsizetype Spaltenindex::benoetigteFelder() const
     return std::max({datum, name, art, brutto, verwendungszweck});
 }
 
-qsizetype Spaltenindex::felderFuerPruefung() const
-{
-    return std::max(datum, brutto);
-}
-
 Spaltenindex findColumns(QStringView header)
 {
     RawFields fields;

@@ -14,8 +14,6 @@ struct Spaltenindex
 
     // How many fields of a record must be cut to reach every column found.
     qsizetype benoetigteFelder() const;
-    // How many to reach the two columns that the check reads, Datum and Brutto.
-    qsizetype felderFuerPruefung() const;
 };
 
 // Finds the columns by their titles, ignoring white space around a title but not letter

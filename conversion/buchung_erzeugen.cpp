@@ -6,6 +6,7 @@
 #include "Spaltenindex.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -40,23 +41,51 @@ void share(QString& target, const QString& source)
         target = source;
 }
 
-// One record cut as far as the columns reach; a column the record does not reach reads as
-// the empty text.
-class RecordFields
+// The five columns a booking is built from.
+enum class Spalte { Datum, Name, Art, Brutto, Verwendungszweck };
+
+qsizetype numberOf(const Spaltenindex& spalten, Spalte spalte)
+{
+    switch (spalte) {
+    case Spalte::Datum:
+        return spalten.datum;
+    case Spalte::Name:
+        return spalten.name;
+    case Spalte::Art:
+        return spalten.art;
+    case Spalte::Brutto:
+        return spalten.brutto;
+    case Spalte::Verwendungszweck:
+        return spalten.verwendungszweck;
+    }
+    return 0;
+}
+
+// What one pass over the records cuts out of each: the numbers of the columns it reads, in
+// ascending order as cutColumns takes them, and where each column's value stands among the
+// fields cut (-1 for a column not read, or missing from the header).
+class Pass
 {
 public:
-    RecordFields(QStringView record, qsizetype needed) { cutFields(record, needed, m_fields); }
-
-    // A view where one serves; `scratch` holds the value where it has to be rewritten.
-    QStringView value(qsizetype column, QString& scratch) const
+    Pass() = default;
+    Pass(const Spaltenindex& spalten, std::initializer_list<Spalte> read)
     {
-        const QStringView raw =
-            column >= 1 && column <= m_fields.size() ? m_fields[column - 1] : QStringView();
-        return fieldValue(raw, scratch);
+        for (const Spalte spalte : read)
+            if (const qsizetype number = numberOf(spalten, spalte); number > 0)
+                m_columns.append(number);
+        std::sort(m_columns.begin(), m_columns.end());
+        m_columns.erase(std::unique(m_columns.begin(), m_columns.end()), m_columns.end());
+        m_slots.fill(-1);
+        for (const Spalte spalte : read)
+            m_slots[qsizetype(spalte)] = m_columns.indexOf(numberOf(spalten, spalte));
     }
 
+    std::span<const qsizetype> columns() const { return {m_columns.cbegin(), m_columns.cend()}; }
+    qsizetype slot(Spalte spalte) const { return m_slots[qsizetype(spalte)]; }
+
 private:
-    RawFields m_fields;
+    QVarLengthArray<qsizetype, 5> m_columns;
+    std::array<qsizetype, 5> m_slots{};
 };
 
 // One run over the store. The working texts, the record handed over included, are made
@@ -72,10 +101,13 @@ public:
                 "Es ist keine Exportdatei geladen. Bitte die Datei erneut auswählen."));
         requireClosedQuotes(0);
         m_spalten = findColumns(store.zeilen().first());
+        m_check = Pass(m_spalten, {Spalte::Datum, Spalte::Brutto});
+        m_build = Pass(m_spalten, {Spalte::Datum, Spalte::Name, Spalte::Art, Spalte::Brutto,
+                                   Spalte::Verwendungszweck});
     }
 
-    // Checks every data record and counts the ones to hand over. Only the fields up to the
-    // date and the amount are cut.
+    // Checks every data record and counts the ones to hand over. Only the date and the amount
+    // are cut out of a record.
     qsizetype check()
     {
         qsizetype count = 0;
@@ -85,9 +117,9 @@ public:
             if (count == 0)
                 requireDateAndAmountColumns();
             requireClosedQuotes(i);
-            const RecordFields fields(m_store.zeilen().at(i), m_spalten.felderFuerPruefung());
-            requireDate(i, fields);
-            requireAmount(i, fields);
+            cut(i, m_check);
+            requireDate(i);
+            requireAmount(i);
             ++count;
         }
         return count;
@@ -97,17 +129,17 @@ public:
     // of its texts keeps a copy that the next record does not change.
     const Buchungssatz& build(qsizetype i)
     {
-        const RecordFields fields(m_store.zeilen().at(i), m_spalten.benoetigteFelder());
-        readAmount(i, fields);
-        readDate(i, fields, m_satz.datum);
+        cut(i, m_build);
+        readAmount(i);
+        readDate(i, m_satz.datum);
         overwrite(m_satz.datum2, m_satz.datum);
         overwrite(m_satz.betrag, m_betrag.hundertstel);
         share(m_satz.von_konto, m_betrag.ausgehend ? m_kontoname : unbekanntesKonto);
         share(m_satz.an_konto, m_betrag.ausgehend ? unbekanntesKonto : m_kontoname);
-        const QStringView art = fields.value(m_spalten.art, m_scratch);
+        const QStringView art = value(Spalte::Art);
         overwrite(m_satz.art, art.isEmpty() ? QStringView(artOhneAngabe) : art);
-        overwrite(m_satz.name, fields.value(m_spalten.name, m_scratch));
-        overwrite(m_satz.verwendungszweck, fields.value(m_spalten.verwendungszweck, m_scratch));
+        overwrite(m_satz.name, value(Spalte::Name));
+        overwrite(m_satz.verwendungszweck, value(Spalte::Verwendungszweck));
         return m_satz;
     }
 
@@ -131,19 +163,34 @@ private:
                                                         "Ende der Datei nicht geschlossen."));
     }
 
-    void requireDate(qsizetype i, const RecordFields& fields)
+    // Cuts record i into the fields `pass` reads, for value() to take them from.
+    void cut(qsizetype i, const Pass& pass)
     {
-        const QStringView value = fields.value(m_spalten.datum, m_scratch);
-        if (!isDate(value))
-            refuseDate(i, value);
+        cutColumns(m_store.zeilen().at(i), pass.columns(), m_fields);
+        m_pass = &pass;
+    }
+
+    // The value of a column of the record cut last: a view where one serves, else the
+    // scratch text. A column not in the header, or beyond the record's end, is empty.
+    QStringView value(Spalte spalte)
+    {
+        const qsizetype slot = m_pass->slot(spalte);
+        return fieldValue(slot >= 0 ? m_fields[slot] : QStringView(), m_scratch);
+    }
+
+    void requireDate(qsizetype i)
+    {
+        const QStringView datum = value(Spalte::Datum);
+        if (!isDate(datum))
+            refuseDate(i, datum);
     }
 
     // Writes the date as dd.mm.yyyy into `into`.
-    void readDate(qsizetype i, const RecordFields& fields, QString& into)
+    void readDate(qsizetype i, QString& into)
     {
-        const QStringView value = fields.value(m_spalten.datum, m_scratch);
-        if (!reformatDate(value, into))
-            refuseDate(i, value);
+        const QStringView datum = value(Spalte::Datum);
+        if (!reformatDate(datum, into))
+            refuseDate(i, datum);
     }
 
     [[noreturn]] void refuseDate(qsizetype i, QStringView value) const
@@ -153,19 +200,19 @@ private:
         throw ExportRefused(line(i), QStringLiteral("%1 ist kein gültiges Datum.").arg(quoted(value)));
     }
 
-    void requireAmount(qsizetype i, const RecordFields& fields)
+    void requireAmount(qsizetype i)
     {
-        const QStringView value = fields.value(m_spalten.brutto, m_scratch);
-        if (!isAmount(value))
-            refuseAmount(i, value);
+        const QStringView brutto = value(Spalte::Brutto);
+        if (!isAmount(brutto))
+            refuseAmount(i, brutto);
     }
 
     // Reads the amount into m_betrag.
-    void readAmount(qsizetype i, const RecordFields& fields)
+    void readAmount(qsizetype i)
     {
-        const QStringView value = fields.value(m_spalten.brutto, m_scratch);
-        if (!parseAmount(value, m_betrag))
-            refuseAmount(i, value);
+        const QStringView brutto = value(Spalte::Brutto);
+        if (!parseAmount(brutto, m_betrag))
+            refuseAmount(i, brutto);
     }
 
     [[noreturn]] void refuseAmount(qsizetype i, QStringView value) const
@@ -179,6 +226,10 @@ private:
     const QString& m_kontoname;
     const Zeilenspeicher& m_store;
     Spaltenindex m_spalten;
+    Pass m_check;
+    Pass m_build;
+    RawFields m_fields; // the record cut last, as the pass of m_pass reads it
+    const Pass* m_pass = nullptr;
     Buchungssatz m_satz;
     Betrag m_betrag;
     QString m_scratch; // a field's value where it could not be a view of the record

@@ -111,7 +111,20 @@ private slots:
             QStringList found;
             for (QStringView field : fields)
                 found.append(field.toString());
-            QCOMPARE(found, cutOneByOne(record, limit));
+            const QStringList walked = cutOneByOne(record, limit);
+            QCOMPARE(found, walked);
+
+            // Some of the first `limit` columns, as cutColumns keeps them.
+            QList<qsizetype> columns;
+            for (qsizetype column = 1; column <= limit; ++column)
+                if (random() % 4 == 0)
+                    columns.append(column);
+            cutColumns(record, columns, fields);
+            QCOMPARE(fields.size(), columns.size());
+            for (qsizetype k = 0; k < columns.size(); ++k) {
+                const qsizetype at = columns[k] - 1;
+                QCOMPARE(fields[k].toString(), at < walked.size() ? walked[at] : QString());
+            }
         }
     }
 
