@@ -4,77 +4,70 @@
 
 namespace {
 
-bool isDigit(QChar c)
+bool isDigit(char16_t c)
 {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
+    return c >= u'0' && c <= u'9';
 }
 
-qsizetype countDigits(QStringView text, qsizetype pos)
+const char16_t* skipDigits(const char16_t* from, const char16_t* end)
 {
-    qsizetype end = pos;
-    while (end < text.size() && isDigit(text[end]))
-        ++end;
-    return end - pos;
+    while (from < end && isDigit(*from))
+        ++from;
+    return from;
 }
 
-// Copies `count` characters of `text` from `pos` to `out`, unless `out` is null because only
-// the form is checked; gives the place after them. The pieces of an amount are a few digits
-// long, too short to be worth a call to memmove.
-QChar* copy(QStringView text, qsizetype pos, qsizetype count, QChar* out)
+// Copies the characters from `from` to `to` to `out` and advances it, unless `out` is null
+// because only the form is checked. The pieces of an amount are a few digits long, too short
+// to be worth a call to memmove.
+void copy(const char16_t* from, const char16_t* to, QChar*& out)
 {
     if (out == nullptr)
-        return nullptr;
-    for (qsizetype k = 0; k < count; ++k)
-        *out++ = text[pos + k];
-    return out;
+        return;
+    while (from < to)
+        *out++ = QChar(*from++);
 }
 
-// The whole part: plain digits, or 1 to 3 digits followed by groups of "." and three digits.
-// Writes its digits to `out` and advances both; false when the text does not fit.
-bool readWholePart(QStringView text, qsizetype& pos, QChar*& out)
-{
-    const qsizetype lead = countDigits(text, pos);
-    if (lead == 0)
-        return false;
-    out = copy(text, pos, lead, out);
-    pos += lead;
-    if (pos == text.size() || text[pos] != u'.')
-        return true;
-    if (lead > 3)
-        return false;
-    while (pos < text.size() && text[pos] == u'.') {
-        if (countDigits(text, pos + 1) != 3)
-            return false;
-        out = copy(text, pos + 1, 3, out);
-        pos += 4;
-    }
-    return true;
-}
-
-// The one reading of an amount's form. Writes the hundredths from `out` on and advances it
-// (there must be room for two characters more than the text), or only checks the form when
-// `out` is null. False when the text is no amount.
+// The one reading of an amount's form: an optional "-", the whole part as plain digits or
+// as 1 to 3 digits followed by groups of "." and three digits, then optionally "," and one
+// or two decimal digits. Writes the hundredths from `out` on and advances it (there must be
+// room for two characters more than the text), or only checks the form when `out` is null.
+// False when the text is no amount.
 bool readAmount(QStringView text, QChar*& out, bool& ausgehend)
 {
     text = trimmedView(text);
-    ausgehend = false;
-    qsizetype pos = 0;
-    if (pos < text.size() && text[pos] == u'-') {
-        ausgehend = true;
-        ++pos;
-    }
-    if (!readWholePart(text, pos, out))
+    const char16_t* next = text.utf16();
+    const char16_t* const end = next + text.size();
+    ausgehend = next < end && *next == u'-';
+    if (ausgehend)
+        ++next;
+
+    const char16_t* const lead = next;
+    next = skipDigits(next, end);
+    if (next == lead)
         return false;
+    copy(lead, next, out);
+    if (next < end && *next == u'.') {
+        if (next - lead > 3)
+            return false;
+        while (next < end && *next == u'.') {
+            const char16_t* const group = next + 1;
+            if (skipDigits(group, end) - group != 3)
+                return false;
+            copy(group, group + 3, out);
+            next = group + 3;
+        }
+    }
 
     qsizetype decimals = 0;
-    if (pos < text.size() && text[pos] == u',') {
-        decimals = countDigits(text, pos + 1);
+    if (next < end && *next == u',') {
+        const char16_t* const first = next + 1;
+        next = skipDigits(first, end);
+        decimals = next - first;
         if (decimals < 1 || decimals > 2)
             return false;
-        out = copy(text, pos + 1, decimals, out);
-        pos += 1 + decimals;
+        copy(first, next, out);
     }
-    if (pos != text.size())
+    if (next != end)
         return false;
     for (; out != nullptr && decimals < 2; ++decimals)
         *out++ = u'0';

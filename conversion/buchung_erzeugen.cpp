@@ -130,10 +130,12 @@ public:
     const Buchungssatz& build(qsizetype i)
     {
         cut(i, m_build);
+        // The amount's digits go straight into the record's text, which m_betrag lends.
+        m_betrag.hundertstel.swap(m_satz.betrag);
         readAmount(i);
+        m_betrag.hundertstel.swap(m_satz.betrag);
         readDate(i, m_satz.datum);
         overwrite(m_satz.datum2, m_satz.datum);
-        overwrite(m_satz.betrag, m_betrag.hundertstel);
         share(m_satz.von_konto, m_betrag.ausgehend ? m_kontoname : unbekanntesKonto);
         share(m_satz.an_konto, m_betrag.ausgehend ? unbekanntesKonto : m_kontoname);
         const QStringView art = value(Spalte::Art);
