@@ -1,0 +1,11 @@
+#include "buchungViaTZ2.h"
+
+#include "ScriptLocation.h"
+#include "ScriptRun.h"
+
+#include <QCoreApplication>
+
+void buchungViaTZ2(const QStringList& werte)
+{
+    runBookingScript(locateBookingScript(QCoreApplication::applicationFilePath()), werte);
+}
