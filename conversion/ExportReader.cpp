@@ -112,7 +112,8 @@ Zeilenspeicher readExport(const QString& path)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError)
+        // QFile names every failure to open OpenError, so the permission is asked for apart.
+        if (!QFileInfo(path).isReadable())
             throw LoadError(QStringLiteral("Die Datei „%1“ darf nicht gelesen werden: "
                                            "Es fehlt die Leseberechtigung.")
                                 .arg(nativePath));
