@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -56,7 +57,7 @@ void require(bool holds, const char* rule, const QString& detail = {})
         violated(rule, detail);
 }
 
-Zeilenspeicher read(const QByteArray& content, qsizetype chunkSize)
+Zeilenspeicher readBytes(const QByteArray& content, qsizetype chunkSize)
 {
     QBuffer buffer;
     buffer.setData(content);
@@ -81,7 +82,8 @@ qint64 fileLineCount(const QByteArray& content)
 {
     qint64 lines = 1;
     for (qsizetype i = 0; i < content.size(); ++i) {
-        if (content[i] == '\n' || (content[i] == '\r' && (i + 1 == content.size() || content[i + 1] != '\n')))
+        const bool crBeforeLf = content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
+        if ((content[i] == '\n' || content[i] == '\r') && !crBeforeLf)
             ++lines;
     }
     return lines;
@@ -128,19 +130,24 @@ bool hasDateForm(const QString& datum)
     return QDate(year.toInt(), month.toInt(), day.toInt()).isValid();
 }
 
+// The values are joined for the report only when a rule is broken: this runs for every record.
+void requireOfRecord(bool holds, const char* rule, const Buchungssatz& satz)
+{
+    if (!holds)
+        violated(rule, satz.alsListe().join(u'|'));
+}
+
 void checkRecord(const Buchungssatz& satz, const QString& kontoname)
 {
-    const QStringList werte = satz.alsListe();
-    const QString shown = werte.join(u'|');
-    require(werte.size() == 8, "a record has eight values", shown);
-    require(satz.datum2 == satz.datum, "datum2 equals datum", shown);
-    require(hasDateForm(satz.datum), "datum is dd.mm.yyyy of a real day", shown);
-    require(isDigits(satz.betrag), "betrag is digits only", shown);
+    requireOfRecord(satz.alsListe().size() == 8, "a record has eight values", satz);
+    requireOfRecord(satz.datum2 == satz.datum, "datum2 equals datum", satz);
+    requireOfRecord(hasDateForm(satz.datum), "datum is dd.mm.yyyy of a real day", satz);
+    requireOfRecord(isDigits(satz.betrag), "betrag is digits only", satz);
     const bool ausgehend = satz.von_konto == kontoname && satz.an_konto == unbekannt;
     const bool eingehend = satz.von_konto == unbekannt && satz.an_konto == kontoname;
-    require(ausgehend || eingehend, "one account is the account name, the other Unbekannt",
-            shown);
-    require(!satz.art.isEmpty(), "art is never empty", shown);
+    requireOfRecord(ausgehend || eingehend,
+                    "one account is the account name, the other Unbekannt", satz);
+    requireOfRecord(!satz.art.isEmpty(), "art is never empty", satz);
 }
 
 qsizetype nonBlankDataRecords(const Zeilenspeicher& store)
@@ -154,6 +161,7 @@ qsizetype nonBlankDataRecords(const Zeilenspeicher& store)
 struct Outcome
 {
     QList<QStringList> handedOver;
+    bool complete = false; // every record was handed over
     bool refused = false;
 };
 
@@ -173,6 +181,7 @@ Outcome construct(const Zeilenspeicher& store, const QString& kontoname, qsizety
         require(count == outcome.handedOver.size(), "the count returned is the count handed over");
         require(count == nonBlankDataRecords(store), "every non-blank data record is handed over");
         require(failingHandOff == 0 || failingHandOff > count, "a failed hand-off is reported");
+        outcome.complete = true;
     } catch (const ExportRefused& refusal) {
         require(outcome.handedOver.isEmpty(), "nothing is handed over before a refusal",
                 refusal.message());
@@ -222,21 +231,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return -1; // too short to say how to read: not worth keeping in the corpus
 
     const qint64 fileLines = fileLineCount(input->content);
-    const Zeilenspeicher store = read(input->content, input->chunkSize);
+    const Zeilenspeicher store = readBytes(input->content, input->chunkSize);
     checkStore(store, fileLines);
 
-    const Zeilenspeicher whole = read(input->content, input->content.size() + 1);
+    const Zeilenspeicher whole = readBytes(input->content, input->content.size() + 1);
     require(whole.zeilen() == store.zeilen(), "the piece size does not change the records");
     require(linesOf(whole) == linesOf(store), "the piece size does not change the line numbers");
 
     const Outcome outcome = construct(store, input->kontoname, input->failingHandOff, fileLines);
-    if (outcome.refused || input->failingHandOff != 0 || outcome.handedOver.isEmpty())
+    if (!outcome.complete || outcome.handedOver.isEmpty())
         return 0;
 
     const QByteArray again = asExport(outcome.handedOver, input->kontoname);
-    const Zeilenspeicher storeAgain = read(again, input->chunkSize);
+    const Zeilenspeicher storeAgain = readBytes(again, input->chunkSize);
     const Outcome outcomeAgain = construct(storeAgain, input->kontoname, 0, fileLineCount(again));
-    require(!outcomeAgain.refused, "records written as an export are accepted again");
+    require(outcomeAgain.complete, "records written as an export are booked again");
     require(outcomeAgain.handedOver == outcome.handedOver,
             "records written as an export give the same records again");
     return 0;

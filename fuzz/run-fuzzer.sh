@@ -28,7 +28,7 @@ shopt -s nullglob
 earlier=("$findings"/*)
 if [ ${#earlier[@]} -gt 0 ]; then
     echo "Prüfe ${#earlier[@]} frühere Funde aus $findings ..."
-    if ! "$fuzzer" "${earlier[@]}" >"$log" 2>&1; then
+    if ! "$fuzzer" -timeout=10 -rss_limit_mb=2048 "${earlier[@]}" >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "Ein früherer Fund in $findings stürzt noch ab (Protokoll: $log)." >&2
         exit 1
