@@ -2,14 +2,17 @@
 // Qt's German texts loaded as at start-up.
 
 #include "BookingProgress.h"
+#include "Fenster1.h"
 #include "FileTypes.h"
 #include "GermanTranslations.h"
 #include "QtDialogs.h"
+#include "RecordingDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,6 +46,16 @@ void answerModal(const std::function<void()>& show,
     watchdog.start(5000);
     show();
 }
+
+// The recording dialogs, but with the real progress dialog, shown at once.
+class RealProgressDialogs : public RecordingDialogs
+{
+public:
+    std::unique_ptr<SendProgress> startProgress(QWidget* parent) override
+    {
+        return std::make_unique<BookingProgress>(parent, std::chrono::milliseconds(0));
+    }
+};
 
 QString withoutMnemonic(QString text)
 {
@@ -168,6 +181,34 @@ private slots:
         QCOMPARE(cancel->text(), "Abbrechen");
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!progress.proceed(2, 3));
+    }
+
+    void abbrechenDuringASendStopsAfterTheCurrentBooking()
+    {
+        RealProgressDialogs dialogs;
+        qsizetype delivered = 0;
+        Fenster1* windowSeen = nullptr;
+        Fenster1 window(dialogs, [&](const Buchungssatz&) {
+            ++delivered;
+            // The user presses "Abbrechen" while the second booking is handed over.
+            if (delivered == 2) {
+                auto* progress = windowSeen->findChild<QProgressDialog*>();
+                QVERIFY(progress && progress->isVisible());
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        windowSeen = &window;
+        window.show();
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+        window.btn_datei_Action();
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+
+        QCOMPARE(delivered, 2);
+        QCOMPARE(dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."});
+        QVERIFY(dialogs.confirmations.isEmpty());
+        QVERIFY(!window.findChild<QProgressDialog*>()); // gone with the send
     }
 };
 
