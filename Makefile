@@ -10,7 +10,7 @@ ifeq ($(shell uname -s),Darwin)
   CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix qt 2>/dev/null)
 endif
 
-.PHONY: deps configure build run test sanitize fuzz clean
+.PHONY: deps configure build run fensterbild test sanitize fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,7 +22,11 @@ build: configure
 	@cmake --build --preset $(PRESET)
 
 run: build
-	$(BUILD_DIR)/vorschau/umbuchar-vorschau tests/fixtures/aktuelles-format.csv Girokonto
+	$(BUILD_DIR)/Umbuchar.app/Contents/MacOS/Umbuchar
+
+# The README's picture of the main window, drawn without a screen.
+fensterbild: build
+	$(BUILD_DIR)/fensterbild/umbuchar-fensterbild docs/fenster1.png tests/fixtures/aktuelles-format.csv Girokonto
 
 test: build
 	@ctest --preset $(PRESET)
