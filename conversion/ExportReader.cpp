@@ -94,7 +94,8 @@ Zeilenspeicher readExport(const QString& path)
     QFile file(path);
     // Unbuffered: the pieces read are large enough, and a buffer would only copy them again.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (file.error() == QFileDevice::PermissionsError)
+        // QFile names every failure to open OpenError, so the permission is asked for apart.
+        if (!QFileInfo(path).isReadable())
             throw LoadError(QStringLiteral("Die Datei „%1“ darf nicht gelesen werden: "
                                            "Es fehlt die Leseberechtigung.")
                                 .arg(nativePath));

@@ -1,0 +1,8 @@
+#include "App.h"
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {}
+
+App* App::shared()
+{
+    return dynamic_cast<App*>(QCoreApplication::instance());
+}

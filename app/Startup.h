@@ -1,0 +1,8 @@
+#pragma once
+
+class App;
+
+// What start-up does once the file types are registered and the application object is
+// made: the version, German texts, the menu bar, and, once the event loop runs, the main
+// window. The caller then runs the event loop.
+void starte(App& app);

@@ -1,0 +1,62 @@
+// umbuchar-fensterbild BILD.png [EXPORTDATEI KONTONAME]
+// Draws the main window, without a screen, into a PNG file: empty, or with an export chosen
+// and an account name typed. The README's picture is made this way.
+
+#include "Dialogs.h"
+#include "Fenster1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <cstdio>
+
+namespace {
+
+// Answers the file dialog with the file given on the command line; shows nothing.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    explicit ScriptedDialogs(QString file) : m_file(std::move(file)) {}
+
+    QString openFile(QWidget*, const QString&) override { return m_file; }
+    void showMessage(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    }
+    void showModally(QDialog&) override {}
+    std::unique_ptr<SendProgress> startProgress(QWidget*) override { return nullptr; }
+
+private:
+    QString m_file;
+};
+
+constexpr char usage[] = "Aufruf: umbuchar-fensterbild BILD.png [EXPORTDATEI KONTONAME]\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 4) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString picture = QString::fromLocal8Bit(argv[1]);
+
+    ScriptedDialogs dialogs(argc == 4 ? QString::fromLocal8Bit(argv[2]) : QString());
+    Fenster1 window(dialogs, [](const Buchungssatz&) {});
+    window.show();
+    if (argc == 4) {
+        window.btn_datei_Action();
+        window.ed_Kontoname()->setText(QString::fromLocal8Bit(argv[3]));
+    }
+
+    if (!window.grab().save(picture, "PNG")) {
+        std::fprintf(stderr, "Das Bild %s konnte nicht geschrieben werden.\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,252 @@
+// Feeds arbitrary bytes through the whole way from an export file to booking records and
+// aborts as soon as a record or the store breaks a rule that must hold whatever the bytes.
+//
+// Input: byte 0 chooses how the export is read (bits 0-4: piece size 1 to 32; bits 5-7: the
+// hand-off that fails, 0 for none), byte 1 the length of the account name (0 to 31), then
+// the account name in UTF-8, then the export's content.
+
+#include "CsvRow.h"
+#include "ExportReader.h"
+#include "buchung_erzeugen.h"
+
+#include <QBuffer>
+#include <QDate>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+const QString unbekannt = QStringLiteral("Unbekannt");
+
+struct Input
+{
+    qsizetype chunkSize = 1;
+    qsizetype failingHandOff = 0;
+    QString kontoname;
+    QByteArray content;
+};
+
+std::optional<Input> splitInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return std::nullopt;
+    Input input;
+    input.chunkSize = (data[0] & 0x1F) + 1;
+    input.failingHandOff = data[0] >> 5;
+    const size_t nameLength = data[1] & 0x1F;
+    if (size < 2 + nameLength)
+        return std::nullopt;
+    input.kontoname = QString::fromUtf8(reinterpret_cast<const char*>(data + 2), nameLength);
+    input.content = QByteArray(reinterpret_cast<const char*>(data + 2 + nameLength),
+                               qsizetype(size - 2 - nameLength));
+    return input;
+}
+
+[[noreturn]] void violated(const char* rule, const QString& detail = {})
+{
+    std::fprintf(stderr, "Broken rule: %s\n%s\n", rule, detail.toUtf8().constData());
+    std::abort();
+}
+
+void require(bool holds, const char* rule, const QString& detail = {})
+{
+    if (!holds)
+        violated(rule, detail);
+}
+
+Zeilenspeicher readBytes(const QByteArray& content, qsizetype chunkSize)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        return readExport(buffer, QStringLiteral("Fuzz"), chunkSize);
+    } catch (const UmbucharError& error) {
+        violated("reading from memory never fails", error.message());
+    }
+}
+
+QList<qint64> linesOf(const Zeilenspeicher& store)
+{
+    QList<qint64> lines;
+    for (qsizetype i = 0; i < store.zeilen().size(); ++i)
+        lines.append(store.dateizeile(i));
+    return lines;
+}
+
+// "\r\n", "\n" and a lone "\r" each end one file line, inside quotes too.
+qint64 fileLineCount(const QByteArray& content)
+{
+    qint64 lines = 1;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const bool crBeforeLf = content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
+        if ((content[i] == '\n' || content[i] == '\r') && !crBeforeLf)
+            ++lines;
+    }
+    return lines;
+}
+
+void checkStore(const Zeilenspeicher& store, qint64 fileLines)
+{
+    require(!store.istLeer(), "a store always holds the header record");
+    require(store.anz_zeilen() == store.zeilen().size() - 1, "anz_zeilen is the last index");
+    qint64 previousLine = 0;
+    for (qsizetype i = 0; i < store.zeilen().size(); ++i) {
+        const QString& zeile = store.zeilen().at(i);
+        require(store.dateizeile(i) > previousLine, "records begin on ascending file lines");
+        previousLine = store.dateizeile(i);
+        require(!zeile.contains(u'\r'), "no carriage return survives in a record", zeile);
+        require(zeile.isEmpty() || !zeile.back().isSpace(), "records lose trailing white space",
+                zeile);
+    }
+    require(store.dateizeile(0) == 1, "the header begins on line 1");
+    require(previousLine <= fileLines, "no record begins after the last file line");
+}
+
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// dd.mm.<year without leading zeros>, and a day the calendar has.
+bool hasDateForm(const QString& datum)
+{
+    if (datum.size() < 7 || datum[2] != u'.' || datum[5] != u'.')
+        return false;
+    const QStringView day = QStringView(datum).first(2);
+    const QStringView month = QStringView(datum).sliced(3, 2);
+    const QStringView year = QStringView(datum).sliced(6);
+    if (!isDigits(day) || !isDigits(month) || !isDigits(year) || year[0] == u'0')
+        return false;
+    return QDate(year.toInt(), month.toInt(), day.toInt()).isValid();
+}
+
+// The values are joined for the report only when a rule is broken: this runs for every record.
+void requireOfRecord(bool holds, const char* rule, const Buchungssatz& satz)
+{
+    if (!holds)
+        violated(rule, satz.alsListe().join(u'|'));
+}
+
+void checkRecord(const Buchungssatz& satz, const QString& kontoname)
+{
+    requireOfRecord(satz.alsListe().size() == 8, "a record has eight values", satz);
+    requireOfRecord(satz.datum2 == satz.datum, "datum2 equals datum", satz);
+    requireOfRecord(hasDateForm(satz.datum), "datum is dd.mm.yyyy of a real day", satz);
+    requireOfRecord(isDigits(satz.betrag), "betrag is digits only", satz);
+    const bool ausgehend = satz.von_konto == kontoname && satz.an_konto == unbekannt;
+    const bool eingehend = satz.von_konto == unbekannt && satz.an_konto == kontoname;
+    requireOfRecord(ausgehend || eingehend,
+                    "one account is the account name, the other Unbekannt", satz);
+    requireOfRecord(!satz.art.isEmpty(), "art is never empty", satz);
+}
+
+qsizetype nonBlankDataRecords(const Zeilenspeicher& store)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 1; i < store.zeilen().size(); ++i)
+        count += store.zeilen().at(i).isEmpty() ? 0 : 1;
+    return count;
+}
+
+struct Outcome
+{
+    QList<QStringList> handedOver;
+    bool complete = false; // every record was handed over
+    bool refused = false;
+};
+
+// Runs the construction with a delivery that checks every record, and checks how the run ends.
+Outcome construct(const Zeilenspeicher& store, const QString& kontoname, qsizetype failingHandOff,
+                  qint64 fileLines)
+{
+    Outcome outcome;
+    const Lieferung lieferung = [&](const Buchungssatz& satz) {
+        checkRecord(satz, kontoname);
+        outcome.handedOver.append(satz.alsListe());
+        if (outcome.handedOver.size() == failingHandOff)
+            throw UmbucharError(QStringLiteral("Das Buchungsskript ist fehlgeschlagen."));
+    };
+    try {
+        const qsizetype count = buchung_erzeugen(kontoname, store, lieferung);
+        require(count == outcome.handedOver.size(), "the count returned is the count handed over");
+        require(count == nonBlankDataRecords(store), "every non-blank data record is handed over");
+        require(failingHandOff == 0 || failingHandOff > count, "a failed hand-off is reported");
+        outcome.complete = true;
+    } catch (const ExportRefused& refusal) {
+        require(outcome.handedOver.isEmpty(), "nothing is handed over before a refusal",
+                refusal.message());
+        require(refusal.zeile() >= 1 && refusal.zeile() <= fileLines,
+                "a refusal names a line of the file", refusal.message());
+        require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())),
+                "a refusal begins with its line", refusal.message());
+        outcome.refused = true;
+    } catch (const SendAborted& aborted) {
+        require(failingHandOff >= 1 && outcome.handedOver.size() == failingHandOff,
+                "the run stops at the failed hand-off", aborted.message());
+        require(aborted.uebergeben() == failingHandOff - 1,
+                "the abort counts the hand-offs before it", aborted.message());
+    } catch (const UmbucharError& error) {
+        violated("a loaded export is either booked, refused or aborted", error.message());
+    }
+    return outcome;
+}
+
+// Writes the records handed over as an export of their own: read and booked again, it must
+// give the very same records. This catches quoting, field cutting and amounts that do not
+// survive their own form.
+QByteArray asExport(const QList<QStringList>& records, const QString& kontoname)
+{
+    QByteArray out = "Datum,Brutto,Art,Name,Verwendungszweck\r\n";
+    for (const QStringList& werte : records) {
+        // checkRecord has made sure of dd.mm.<year>; the reader wants four year digits.
+        const QString& datum = werte[0];
+        const QString isoDate = datum.sliced(6).rightJustified(4, u'0') + u'-' +
+                                datum.sliced(3, 2) + u'-' + datum.first(2);
+        const QString& betrag = werte[2];
+        const bool ausgehend = werte[3] == kontoname && werte[4] == unbekannt;
+        const QString brutto = (ausgehend ? QStringLiteral("-") : QString()) +
+                               (betrag.size() > 2 ? betrag.chopped(2) : QStringLiteral("0")) +
+                               u',' + betrag.right(2);
+        appendCsvRow(out, {isoDate, brutto, werte[5], werte[6], werte[7]});
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::optional<Input> input = splitInput(data, size);
+    if (!input)
+        return -1; // too short to say how to read: not worth keeping in the corpus
+
+    const qint64 fileLines = fileLineCount(input->content);
+    const Zeilenspeicher store = readBytes(input->content, input->chunkSize);
+    checkStore(store, fileLines);
+
+    const Zeilenspeicher whole = readBytes(input->content, input->content.size() + 1);
+    require(whole.zeilen() == store.zeilen(), "the piece size does not change the records");
+    require(linesOf(whole) == linesOf(store), "the piece size does not change the line numbers");
+
+    const Outcome outcome = construct(store, input->kontoname, input->failingHandOff, fileLines);
+    if (!outcome.complete || outcome.handedOver.isEmpty())
+        return 0;
+
+    const QByteArray again = asExport(outcome.handedOver, input->kontoname);
+    const Zeilenspeicher storeAgain = readBytes(again, input->chunkSize);
+    const Outcome outcomeAgain = construct(storeAgain, input->kontoname, 0, fileLineCount(again));
+    require(outcomeAgain.complete, "records written as an export are booked again");
+    require(outcomeAgain.handedOver == outcome.handedOver,
+            "records written as an export give the same records again");
+    return 0;
+}

@@ -1,0 +1,134 @@
+// The menu bar: its tree, its items and that it is made once.
+
+#include "Menue.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+enum class Kind { Menu, Item, Separator, QuitItem, ApplicationMenuItem };
+
+Kind kindOf(QAction* action)
+{
+    if (action->menu())
+        return Kind::Menu;
+    if (action->isSeparator())
+        return Kind::Separator;
+    if (action->menuRole() == QAction::QuitRole)
+        return Kind::QuitItem;
+    if (action->menuRole() == QAction::ApplicationSpecificRole)
+        return Kind::ApplicationMenuItem;
+    return Kind::Item;
+}
+
+// "1", "2.1": where an item stands, as position in the bar and in its menu.
+QList<QPair<QString, QAction*>> tree(QMenuBar* bar)
+{
+    QList<QPair<QString, QAction*>> items;
+    const QList<QAction*> menus = bar->actions();
+    for (qsizetype m = 0; m < menus.size(); ++m) {
+        items.append({QString::number(m + 1), menus.at(m)});
+        const QList<QAction*> entries = menus.at(m)->menu()->actions();
+        for (qsizetype e = 0; e < entries.size(); ++e)
+            items.append({QStringLiteral("%1.%2").arg(m + 1).arg(e + 1), entries.at(e)});
+    }
+    return items;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestMenue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tree_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+
+        const QKeySequence none;
+        auto row = [](const char* position, const char* name, Kind kind, const QString& text,
+                      const QKeySequence& shortcut) {
+            QTest::newRow(position) << QString(position) << QString(name) << kind << text
+                                    << shortcut;
+        };
+        row("1", "UntitledMenu3", Kind::Menu, "", none);
+        row("2", "UntitledMenu2", Kind::Menu, "Ablage", none);
+        row("2.1", "FileQuit", Kind::QuitItem, "Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q));
+        row("2.2", "UntitledMenu7", Kind::Item, "", none);
+        row("3", "UntitledMenu0", Kind::Menu, "Bearbeiten", none);
+        row("3.1", "EditUndo", Kind::Item, "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+        row("3.2", "UntitledMenu1", Kind::Separator, "-", none);
+        row("3.3", "EditCut", Kind::Item, "Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X));
+        row("3.4", "EditCopy", Kind::Item, "Kopieren", QKeySequence(Qt::CTRL | Qt::Key_C));
+        row("3.5", "EditPaste", Kind::Item, "Einfügen", QKeySequence(Qt::CTRL | Qt::Key_V));
+        row("3.6", "EditClear", Kind::Item, "Löschen", none);
+        row("3.7", "UntitledMenu6", Kind::Item, "", none);
+        row("3.8", "UntitledMenu5", Kind::ApplicationMenuItem, "", none);
+        row("4", "UntitledMenu4", Kind::Menu, "", none);
+    }
+
+    void tree()
+    {
+        QFETCH(QString, position);
+        QFETCH(QString, name);
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+
+        const auto items = ::tree(Menü::shared());
+        QCOMPARE(items.size(), 14);
+        const auto at = std::find_if(items.begin(), items.end(),
+                                     [&](const auto& item) { return item.first == position; });
+        QVERIFY(at != items.end());
+        QAction* item = at->second;
+        QCOMPARE(item->objectName(), name);
+        QCOMPARE(kindOf(item), kind);
+        QCOMPARE(item->text(), text);
+        QCOMPARE(item->shortcut(), shortcut);
+        QVERIFY(item->isVisible());
+        if (kind == Kind::Menu)
+            QCOMPARE(item->menu()->objectName(), name);
+        else
+            QVERIFY(!item->menu());
+        if (kind == Kind::Item)
+            QCOMPARE(item->menuRole(), QAction::NoRole);
+    }
+
+    void builtOnceAndSharedByEveryRequest()
+    {
+        Menü* first = Menü::shared();
+        QCOMPARE(Menü::shared(), first);
+        QCOMPARE(first->actions().size(), 4);
+        QCOMPARE(first->parentWidget(), nullptr);
+    }
+
+    void quitItemEndsTheApplication()
+    {
+        auto* quit = Menü::shared()->findChild<QAction*>("FileQuit");
+        QVERIFY(quit);
+        QVERIFY(quit->isEnabled());
+        // Ends the event loop with 1 unless the quit item ends it first.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        bool quitting = false;
+        connect(qApp, &QCoreApplication::aboutToQuit, &watchdog, [&] { quitting = true; });
+        watchdog.start(5000);
+        QTimer::singleShot(0, quit, &QAction::trigger);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(quitting);
+    }
+};
+
+QTEST_MAIN(TestMenue)
+#include "tst_menue.moc"

@@ -1,0 +1,216 @@
+// The dialogs as a user meets them: Qt's message box, file dialog and progress dialog, with
+// Qt's German texts loaded as at start-up.
+
+#include "BookingProgress.h"
+#include "Fenster1.h"
+#include "FileTypes.h"
+#include "GermanTranslations.h"
+#include "QtDialogs.h"
+#include "RecordingDialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Runs `whileShown` on the modal dialog that `show` opens. A dialog still open after five
+// seconds is rejected, and the failure is noted in `stuck`.
+void answerModal(const std::function<void()>& show,
+                 const std::function<void(QWidget*)>& whileShown, bool& stuck)
+{
+    stuck = false;
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            whileShown(modal);
+        else
+            answer.start(10);
+    });
+    answer.start(0);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    watchdog.start(5000);
+    show();
+}
+
+// The recording dialogs, but with the real progress dialog, shown at once.
+class RealProgressDialogs : public RecordingDialogs
+{
+public:
+    std::unique_ptr<SendProgress> startProgress(QWidget* parent) override
+    {
+        return std::make_unique<BookingProgress>(parent, std::chrono::milliseconds(0));
+    }
+};
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(u'&');
+}
+
+} // namespace
+
+class TestQtDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        FileTypes::registrieren();
+        loadGermanTranslations(*QCoreApplication::instance());
+    }
+
+    void qtsOwnTextsAreGerman()
+    {
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(withoutMnemonic(buttons.button(QDialogButtonBox::Cancel)->text()), "Abbrechen");
+        QCOMPARE(withoutMnemonic(buttons.button(QDialogButtonBox::Open)->text()), "Öffnen");
+    }
+
+    void messageBoxShowsTheTextWithOneButton()
+    {
+        QWidget parent;
+        parent.show();
+        QString text;
+        QStringList buttons;
+        bool stuck = false;
+        answerModal([&] { QtDialogs().showMessage(&parent, "Zuerst Datei auswählen"); },
+                    [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        QVERIFY(box);
+                        text = box->text();
+                        for (QAbstractButton* button : box->buttons())
+                            buttons.append(withoutMnemonic(button->text()));
+                        box->buttons().first()->click();
+                    },
+                    stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(text, "Zuerst Datei auswählen");
+        QCOMPARE(buttons, QStringList{"OK"});
+    }
+
+    void fileDialogFiltersBySpecialAnyAndTakesAnyFile()
+    {
+        QTemporaryDir folder;
+        const QString odd = folder.filePath("kontoauszug.ohne-bekannte-endung");
+        QFile file(odd);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QWidget parent;
+        parent.show();
+        QStringList filters;
+        QString title;
+        QString chosen;
+        bool stuck = false;
+        answerModal(
+            [&] {
+                chosen = QtDialogs().openFile(
+                    &parent, registeredFileType("special/any")->nameFilter());
+            },
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                filters = dialog->nameFilters();
+                title = dialog->windowTitle();
+                dialog->selectFile(odd);
+                static_cast<QDialog*>(dialog)->accept(); // public in QDialog
+            },
+            stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(filters, QStringList{"special/any (*)"});
+        QCOMPARE(title, "Öffnen");
+        QCOMPARE(chosen, odd);
+    }
+
+    void cancelledFileDialogGivesNothing()
+    {
+        QWidget parent;
+        parent.show();
+        QString chosen = "unverändert";
+        bool stuck = false;
+        answerModal([&] { chosen = QtDialogs().openFile(&parent, "special/any (*)"); },
+                    [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }, stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(chosen, QString());
+    }
+
+    void quickSendShowsNoProgress()
+    {
+        QWidget parent;
+        parent.show();
+        BookingProgress progress(&parent);
+        QVERIFY(progress.proceed(0, 3));
+        QVERIFY(progress.proceed(1, 3));
+        QVERIFY(!progress.dialog().isVisible());
+    }
+
+    void longSendShowsWindowModalProgressThatCanBeCancelled()
+    {
+        QWidget parent;
+        parent.show();
+        BookingProgress progress(&parent, std::chrono::milliseconds(0));
+        QVERIFY(progress.proceed(0, 3));
+        QVERIFY(progress.proceed(1, 3));
+
+        const QProgressDialog& dialog = progress.dialog();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog.parentWidget(), &parent);
+        QCOMPARE(dialog.labelText(), "Buchung 2 von 3");
+        QCOMPARE(dialog.maximum(), 3);
+        QCOMPARE(dialog.value(), 1);
+
+        auto* cancel = dialog.findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), "Abbrechen");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!progress.proceed(2, 3));
+    }
+
+    void abbrechenDuringASendStopsAfterTheCurrentBooking()
+    {
+        RealProgressDialogs dialogs;
+        qsizetype delivered = 0;
+        Fenster1* windowSeen = nullptr;
+        Fenster1 window(dialogs, [&](const Buchungssatz&) {
+            ++delivered;
+            // The user presses "Abbrechen" while the second booking is handed over.
+            if (delivered == 2) {
+                auto* progress = windowSeen->findChild<QProgressDialog*>();
+                QVERIFY(progress && progress->isVisible());
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        windowSeen = &window;
+        window.show();
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+        window.btn_datei_Action();
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+
+        QCOMPARE(delivered, 2);
+        QCOMPARE(dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."});
+        QVERIFY(dialogs.confirmations.isEmpty());
+        QVERIFY(!window.findChild<QProgressDialog*>()); // gone with the send
+    }
+};
+
+QTEST_MAIN(TestQtDialogs)
+#include "tst_qtdialogs.moc"

@@ -1,0 +1,351 @@
+// The send, from choosing the export to the confirmation, through the real booking script
+// bridge. This test program lives in a bundle-shaped folder (senden.app/Contents/MacOS), so
+// the bridge finds Contents/Resources/buchungViaTZ2.scpt beside it: a stand-in written here
+// that records the values of every run and fails on request.
+
+#include "FileTypes.h"
+#include "Fenster1.h"
+#include "RecordingDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr char recordingStandIn[] = R"sh(#!/bin/sh
+# Stands in for the booking script: records the values of each run, NUL-separated and led by
+# their count, into $UMBUCHAR_AUFZEICHNUNG/laeufe; the run numbered in .../fehler-bei fails.
+dir="$UMBUCHAR_AUFZEICHNUNG"
+n=$(( $(cat "$dir/anzahl" 2>/dev/null || echo 0) + 1 ))
+echo "$n" > "$dir/anzahl"
+if [ "$n" = "$(cat "$dir/fehler-bei" 2>/dev/null)" ]; then
+    echo "Saldora antwortet nicht." >&2
+    exit 3
+fi
+printf '%s\0' "$#" "$@" >> "$dir/laeufe"
+)sh";
+
+const QList<QStringList> aktuellesFormatFuerGirokonto = {
+    {"03.01.2024", "03.01.2024", "123456", "Girokonto", "Unbekannt", "Handyzahlung",
+     "Müller, Jörg", "Fahrrad \"Stadtflitzer\" 28 Zoll"},
+    {"04.01.2024", "04.01.2024", "1250", "Unbekannt", "Girokonto",
+     "Zahlung im Einzugsverfahren", "Anna Weiß", ""},
+    {"05.01.2024", "05.01.2024", "005", "Girokonto", "Unbekannt", "Sonstiges",
+     "Straßenbahn GmbH", "Fahrkarte; Zone $(AB)"},
+    {"06.01.2024", "06.01.2024", "25000", "Unbekannt", "Girokonto", "Spende erhalten",
+     "Bäckerei Süß", "Brötchen"},
+};
+
+enum class Then { Nothing, CancelDialog, DeleteFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Then)
+
+class TestSenden : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_work;
+    QString m_recording;
+    RecordingDialogs m_dialogs;
+
+    // A copy of a fixture in the working folder, so it can be changed or deleted.
+    QString exportFile(const QString& fixture, const QString& name = "export.csv")
+    {
+        const QString path = m_work.filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(QStringLiteral(FIXTURE_DIR "/") + fixture, path))
+            qFatal("fixture %s missing", qPrintable(fixture));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+
+    // Chooses `path` in the window's file dialog.
+    void choose(Fenster1& window, const QString& path)
+    {
+        m_dialogs.nextFiles = {path};
+        window.btn_datei_Action();
+    }
+
+    // Every run of the stand-in so far, with its values.
+    QList<QStringList> runs() const
+    {
+        QFile file(m_recording + "/laeufe");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> parts = file.readAll().split('\0');
+        QList<QStringList> result;
+        for (qsizetype i = 0; i + 1 < parts.size();) {
+            const int count = parts.at(i++).toInt();
+            QStringList values;
+            for (int k = 0; k < count && i < parts.size(); ++k)
+                values.append(QString::fromUtf8(parts.at(i++)));
+            result.append(values);
+        }
+        return result;
+    }
+
+    void failAtRun(int run)
+    {
+        QFile file(m_recording + "/fehler-bei");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(run) + "\n");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FileTypes::registrieren();
+        QVERIFY(m_work.isValid());
+        const QString resources = QCoreApplication::applicationDirPath() + "/../Resources";
+        QVERIFY(QDir().mkpath(resources));
+        QFile script(resources + "/buchungViaTZ2.scpt");
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(recordingStandIn);
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
+    }
+
+    void init()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The stand-in is a shell script; on macOS the bridge runs the script with osascript.");
+#endif
+        m_recording = m_work.filePath(QTest::currentTestFunction());
+        QDir(m_recording).removeRecursively();
+        QVERIFY(QDir().mkpath(m_recording));
+        qputenv("UMBUCHAR_AUFZEICHNUNG", QFile::encodeName(m_recording));
+        m_dialogs = RecordingDialogs();
+    }
+
+    void sendsEveryRecordToTheScriptThenConfirms()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto);
+        QCOMPARE(m_dialogs.confirmations.size(), 1);
+        QCOMPARE(m_dialogs.confirmations.first().title, "Bestätigung");
+        QCOMPARE(m_dialogs.confirmations.first().text, "Script ausgeführt");
+        QVERIFY(m_dialogs.confirmations.first().closedByReturn);
+    }
+
+    void secondSendSendsEverythingAgain()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto + aktuellesFormatFuerGirokonto);
+        QCOMPARE(m_dialogs.confirmations.size(), 2);
+        QVERIFY(m_dialogs.confirmations.last().closedByReturn);
+    }
+
+    void fileDialogAdmitsAnyFile()
+    {
+        Fenster1 window(m_dialogs);
+        QTest::mouseClick(window.btn_datei(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.fileFilters, QStringList{"special/any (*)"});
+    }
+
+    void refusesToSend_data()
+    {
+        QTest::addColumn<QString>("kontoname");
+        QTest::addColumn<bool>("fileChosen");
+        QTest::addColumn<Then>("then");
+        QTest::addColumn<QString>("message");
+
+        const QString kontoname = "Zuerst Kontonamen eingeben!";
+        const QString datei = "Zuerst Datei auswählen";
+        QTest::newRow("no account name, no file: only the name is asked for")
+            << "" << false << Then::Nothing << kontoname;
+        QTest::newRow("no account name, file chosen") << "" << true << Then::Nothing << kontoname;
+        QTest::newRow("no file chosen") << "Giro" << false << Then::Nothing << datei;
+        QTest::newRow("file chosen, then the dialog cancelled")
+            << "Giro" << true << Then::CancelDialog << datei;
+        QTest::newRow("file chosen, then deleted") << "Giro" << true << Then::DeleteFile << datei;
+    }
+
+    void refusesToSend()
+    {
+        QFETCH(QString, kontoname);
+        QFETCH(bool, fileChosen);
+        QFETCH(Then, then);
+        QFETCH(QString, message);
+
+        Fenster1 window(m_dialogs);
+        const QString file = exportFile("aktuelles-format.csv");
+        if (fileChosen)
+            choose(window, file);
+        if (then == Then::CancelDialog)
+            choose(window, QString());
+        if (then == Then::DeleteFile)
+            QVERIFY(QFile::remove(file));
+        window.ed_Kontoname()->setText(kontoname);
+        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+
+        QCOMPARE(m_dialogs.shownMessages, QStringList{message});
+        QCOMPARE(runs().size(), 0);
+        QVERIFY(m_dialogs.progressAsked.isEmpty());
+        QVERIFY(m_dialogs.confirmations.isEmpty());
+    }
+
+    void cancelledDialogKeepsTheNameButForgetsTheFile()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv", "januar.csv"));
+        choose(window, QString());
+
+        QCOMPARE(window.StaticText3()->text(), "januar.csv");
+        QCOMPARE(window.f(), QString());
+        QCOMPARE(window.zeilen().anz_zeilen(), 4);
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+    }
+
+    void blankAccountNameIsUsedUnchanged()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText(" ");
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        const QList<QStringList> sent = runs();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent.at(0).at(3), " "); // von_konto of an outgoing payment
+        QCOMPARE(sent.at(1).at(4), " "); // an_konto of an incoming one
+    }
+
+    void refusedExportIsReportedWithItsLineAndNothingIsSent()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("ungueltiges-datum.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Zeile 3: „31.02.2021“ ist kein gültiges Datum. Es wurde keine "
+                             "Buchung übergeben."});
+        QCOMPARE(runs().size(), 0);
+        QVERIFY(m_dialogs.confirmations.isEmpty());
+    }
+
+    void failingScriptIsReportedWithTheCountHandedOver()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        failAtRun(3);
+        window.btn_save_Action();
+
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2));
+        QCOMPARE(m_dialogs.shownMessages.size(), 1);
+        const QString message = m_dialogs.shownMessages.first();
+        // The third booking stands on line 5: the second one's purpose spans two lines.
+        QVERIFY2(message.startsWith("Die Übergabe brach bei Zeile 5 ab; davor wurden 2 von 4 "
+                                    "Buchungen übergeben."),
+                 qPrintable(message));
+        QVERIFY2(message.contains("Saldora antwortet nicht."), qPrintable(message));
+        QVERIFY(m_dialogs.confirmations.isEmpty());
+
+        // The window stays usable: once the script works again, a send goes through whole.
+        QVERIFY(QFile::remove(m_recording + "/fehler-bei"));
+        window.btn_save_Action();
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2) + aktuellesFormatFuerGirokonto);
+        QCOMPARE(m_dialogs.confirmations.size(), 1);
+    }
+
+    void exportWithHeaderOnlySendsNothingAndStillConfirms()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("nur-kopfzeile.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(runs().size(), 0);
+        QCOMPARE(m_dialogs.confirmations.size(), 1);
+    }
+
+    void sendUsesTheLinesReadWhenTheFileWasChosen()
+    {
+        Fenster1 window(m_dialogs);
+        const QString file = exportFile("aktuelles-format.csv");
+        choose(window, file);
+        QFile changed(file);
+        QVERIFY(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changed.write("Datum,Name,Brutto\n1.1.2024,Neu,1\n");
+        changed.close();
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto);
+    }
+
+    void missingFileIsReportedWithItsPathAndTheStoreKept()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        const QString missing = m_work.filePath("fehlt.csv");
+        choose(window, missing);
+
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Datei " + QDir::toNativeSeparators(missing) +
+                             " ist nicht vorhanden"});
+        QCOMPARE(window.zeilen().anz_zeilen(), 4);
+
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.shownMessages.last(), "Zuerst Datei auswählen");
+        QCOMPARE(runs().size(), 0);
+    }
+
+    void unreadableChoiceNeverSendsTheFormerFile()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        const QString folder = m_work.filePath("ordner.csv");
+        QVERIFY(QDir().mkpath(folder));
+        choose(window, folder);
+        QCOMPARE(m_dialogs.shownMessages.size(), 1);
+        QVERIFY(m_dialogs.shownMessages.first().contains("ist ein Ordner"));
+
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.shownMessages.last(), "Zuerst Datei auswählen");
+        QCOMPARE(runs().size(), 0);
+    }
+
+    void cancellingStopsAfterTheCurrentBookingAndTellsTheCount()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.cancelWhenHandedOver = 2;
+        window.btn_save_Action();
+
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2));
+        const QList<QPair<qsizetype, qsizetype>> asked = {{0, 4}, {1, 4}, {2, 4}};
+        QCOMPARE(m_dialogs.progressAsked, asked);
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."});
+        QVERIFY(m_dialogs.confirmations.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSenden)
+#include "tst_senden.moc"

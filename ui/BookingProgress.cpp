@@ -1,0 +1,37 @@
+#include "BookingProgress.h"
+
+#include <limits>
+
+namespace {
+
+// QProgressDialog counts in int; a longer send is shown on a coarser scale.
+int steps(qsizetype count, qsizetype total)
+{
+    constexpr qsizetype most = std::numeric_limits<int>::max();
+    return total <= most ? int(count) : int(count * double(most) / double(total));
+}
+
+} // namespace
+
+BookingProgress::BookingProgress(QWidget* parent, std::chrono::milliseconds delay)
+    : m_dialog(parent)
+{
+    m_dialog.setWindowModality(Qt::WindowModal);
+    m_dialog.setWindowTitle(QStringLiteral("Umbuchar"));
+    m_dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    m_dialog.setMinimumDuration(int(delay.count()));
+    // The count stays below the total while asking, so the dialog must not close itself on
+    // reaching it; it goes with this object when the send has ended.
+    m_dialog.setAutoReset(false);
+    m_dialog.setAutoClose(false);
+}
+
+bool BookingProgress::proceed(qsizetype handedOver, qsizetype total)
+{
+    m_dialog.setMaximum(steps(total, total));
+    m_dialog.setLabelText(QStringLiteral("Buchung %1 von %2").arg(handedOver + 1).arg(total));
+    // Measures the time since the first call, shows the dialog once the send looks long,
+    // and from then on takes the dialog's events.
+    m_dialog.setValue(steps(handedOver, total));
+    return !m_dialog.wasCanceled();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+// Feedback while a send runs: asked before each hand-off whether to go on.
+class SendProgress
+{
+public:
+    virtual ~SendProgress() = default;
+
+    // `handedOver` bookings of `total` are through; false stops the send before the next one.
+    virtual bool proceed(qsizetype handedOver, qsizetype total) = 0;
+};
+
+// Everything the main window shows and waits for. The window never opens a dialog itself, so
+// a test can answer each one at once and see what would have been shown.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // The open-file dialog with one file-type filter (a Qt name filter). Gives the chosen
+    // file's absolute path, or the empty text when the user cancels.
+    virtual QString openFile(QWidget* parent, const QString& nameFilter) = 0;
+
+    // A modal message box with `text` and nothing to choose but to dismiss it.
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
+
+    // Shows `window` modally and returns once it has closed.
+    virtual void showModally(QDialog& window) = 0;
+
+    // Feedback for a send that is about to start.
+    virtual std::unique_ptr<SendProgress> startProgress(QWidget* parent) = 0;
+};

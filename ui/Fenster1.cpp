@@ -1,0 +1,282 @@
+#include "Fenster1.h"
+
+#include "Dialogs.h"
+#include "ExportReader.h"
+#include "FileType.h"
+#include "Menue.h"
+#include "Points.h"
+#include "QtDialogs.h"
+#include "buchungViaTZ2.h"
+#include "buchung_erzeugen.h"
+#include "wBestaetigung.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <limits>
+
+namespace {
+
+QPointer<Fenster1> sharedWindow;
+
+const QString hilfetext = QStringLiteral(
+    "Die Daten müssen aus PayPal im csv-Format exportiert werden und diese Datei dann mit "
+    "\"Datei auswählen\" ausgewählt werden. Danach den Kontonamen so eingeben, wie er in der "
+    "Kontenmappe in Saldora angelegt wurde und auf \"An Saldora senden\" klicken.");
+
+const QString dateityp = QStringLiteral("special/any");
+
+template <typename Widget>
+Widget* place(Widget* widget, const QString& name, const QRect& geometry)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(inPixels(geometry));
+    return widget;
+}
+
+QPushButton* pushButton(QWidget* parent, const QString& name, const QRect& geometry,
+                        const QString& text)
+{
+    auto* button = place(new QPushButton(text, parent), name, geometry);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(12);
+    button->setFont(font);
+    // Return and Escape press none of the buttons.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& text)
+{
+    return place(new QLabel(text, parent), name, geometry);
+}
+
+} // namespace
+
+void Fenster1::lieferungAnSkript(const Buchungssatz& satz)
+{
+    buchungViaTZ2(satz.alsListe());
+}
+
+Fenster1* Fenster1::shared()
+{
+    static QtDialogs dialogs;
+    if (!sharedWindow) {
+        sharedWindow = new Fenster1(dialogs);
+        // Closing the window releases the file and the line store with it.
+        sharedWindow->setAttribute(Qt::WA_DeleteOnClose);
+        sharedWindow->show();
+    }
+    return sharedWindow;
+}
+
+Fenster1::Fenster1(Dialogs& dialogs, Lieferung lieferung)
+    : m_dialogs(dialogs), m_lieferung(std::move(lieferung))
+{
+    Layout();
+    erzeugeSteuerelemente();
+}
+
+Fenster1::~Fenster1()
+{
+    Menü::shared()->releaseFrom(*this);
+}
+
+void Fenster1::Layout()
+{
+    Menü::shared()->installOn(*this);
+    setWindowTitle(QStringLiteral("Umbuchar 1.0.0"));
+    // Close and minimize, but neither zoom nor full screen.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    // The content area has a fixed size; the window takes what the menu bar needs on top
+    // of it and cannot be resized.
+    auto* content = new QWidget(this);
+    content->setFixedSize(inPixels(QSize(393, 300)));
+    setCentralWidget(content);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Fenster1::erzeugeSteuerelemente()
+{
+    QWidget* content = centralWidget();
+
+    // Made in tab order, so the focus chain runs in this order too.
+    auto* quit = pushButton(content, QStringLiteral("btn_quit"), {303, 260, 69, 20},
+                            QStringLiteral("Ende"));
+    auto* save = pushButton(content, QStringLiteral("btn_save"), {19, 260, 127, 20},
+                            QStringLiteral("An Saldora senden"));
+    auto* datei = pushButton(content, QStringLiteral("btn_datei"), {19, 207, 127, 20},
+                             QStringLiteral("Datei auswählen"));
+    label(content, QStringLiteral("StaticText1"), {20, 14, 353, 20},
+          QStringLiteral("Import von Buchungen nach Saldora"));
+
+    auto* kontoname = place(new QLineEdit(content), QStringLiteral("ed_Kontoname"),
+                            {159, 106, 214, 22});
+    kontoname->setMaxLength(std::numeric_limits<int>::max());
+
+    label(content, QStringLiteral("StaticText2"), {20, 106, 112, 20},
+          QStringLiteral("Name des Kontos:"));
+    label(content, QStringLiteral("StaticText3"), {159, 165, 212, 20}, QString());
+    label(content, QStringLiteral("StaticText4"), {20, 133, 167, 20},
+          QStringLiteral("(in Saldora-Kontenmappe)"));
+    auto* hilfe = label(content, QStringLiteral("StaticText5"), {19, 36, 352, 53}, hilfetext);
+    hilfe->setWordWrap(true);
+    hilfe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(quit, &QPushButton::clicked, this, &Fenster1::btn_quit_Action);
+    connect(save, &QPushButton::clicked, this, &Fenster1::btn_save_Action);
+    connect(datei, &QPushButton::clicked, this, &Fenster1::btn_datei_Action);
+}
+
+QPushButton* Fenster1::btn_quit() const
+{
+    return findChild<QPushButton*>(QStringLiteral("btn_quit"));
+}
+
+QPushButton* Fenster1::btn_save() const
+{
+    return findChild<QPushButton*>(QStringLiteral("btn_save"));
+}
+
+QPushButton* Fenster1::btn_datei() const
+{
+    return findChild<QPushButton*>(QStringLiteral("btn_datei"));
+}
+
+QLabel* Fenster1::StaticText1() const
+{
+    return findChild<QLabel*>(QStringLiteral("StaticText1"));
+}
+
+QLineEdit* Fenster1::ed_Kontoname() const
+{
+    return findChild<QLineEdit*>(QStringLiteral("ed_Kontoname"));
+}
+
+QLabel* Fenster1::StaticText2() const
+{
+    return findChild<QLabel*>(QStringLiteral("StaticText2"));
+}
+
+QLabel* Fenster1::StaticText3() const
+{
+    return findChild<QLabel*>(QStringLiteral("StaticText3"));
+}
+
+QLabel* Fenster1::StaticText4() const
+{
+    return findChild<QLabel*>(QStringLiteral("StaticText4"));
+}
+
+QLabel* Fenster1::StaticText5() const
+{
+    return findChild<QLabel*>(QStringLiteral("StaticText5"));
+}
+
+void Fenster1::melde(const QString& text)
+{
+    m_dialogs.showMessage(this, text);
+}
+
+// Every handler runs inside this: whatever goes wrong below it ends the handler with one
+// message box, and nothing reaches Qt's event loop.
+template <typename Handler>
+void Fenster1::meldeFehler(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const UmbucharError& failure) {
+        melde(failure.message());
+    } catch (const std::bad_alloc&) {
+        melde(QStringLiteral("Dafür reicht der Arbeitsspeicher nicht."));
+    } catch (const std::exception& failure) {
+        melde(QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromLocal8Bit(failure.what())));
+    } catch (...) {
+        melde(QStringLiteral("Ein unerwarteter Fehler ist aufgetreten."));
+    }
+}
+
+void Fenster1::btn_quit_Action()
+{
+    QCoreApplication::exit(0);
+}
+
+void Fenster1::btn_save_Action()
+{
+    meldeFehler([this] {
+        if (ed_Kontoname()->text().isEmpty()) {
+            melde(QStringLiteral("Zuerst Kontonamen eingeben!"));
+            return;
+        }
+        if (m_f.isEmpty() || !QFileInfo::exists(m_f)) {
+            melde(QStringLiteral("Zuerst Datei auswählen"));
+            return;
+        }
+
+        Sendung sendung;
+        try {
+            sendung = buchung_erzeugen();
+        } catch (const ExportRefused& refused) {
+            melde(refused.message() + QStringLiteral(" Es wurde keine Buchung übergeben."));
+            return;
+        }
+        if (sendung.abgebrochen()) {
+            melde(QStringLiteral("Abgebrochen: %1 von %2 Buchungen wurden übergeben.")
+                      .arg(sendung.uebergeben)
+                      .arg(sendung.gesamt));
+            return;
+        }
+        m_dialogs.showModally(*wBestaetigung::shared());
+    });
+}
+
+void Fenster1::btn_datei_Action()
+{
+    meldeFehler([this] {
+        const std::optional<FileType> typ = registeredFileType(dateityp);
+        // A cancelled dialog leaves no file chosen, but the name of the former one stays.
+        m_f = m_dialogs.openFile(this, typ ? typ->nameFilter() : QString());
+        if (m_f.isEmpty())
+            return;
+        StaticText3()->setText(QFileInfo(m_f).fileName());
+        Laden();
+    });
+}
+
+void Fenster1::Laden()
+{
+    meldeFehler([this] {
+        if (m_f.isEmpty())
+            throw UmbucharError(QStringLiteral("Zuerst Datei auswählen"));
+        try {
+            m_zeilen = readExport(m_f);
+        } catch (...) {
+            // The store keeps the former file's lines; with no file chosen a send cannot
+            // hand them over under the name of the file that failed.
+            m_f.clear();
+            throw;
+        }
+    });
+}
+
+Fenster1::Sendung Fenster1::buchung_erzeugen()
+{
+    const std::unique_ptr<SendProgress> progress = m_dialogs.startProgress(this);
+    Sendung sendung;
+    sendung.uebergeben = ::buchung_erzeugen(
+        ed_Kontoname()->text(), m_zeilen, m_lieferung,
+        [&](qsizetype uebergeben, qsizetype gesamt) {
+            sendung.gesamt = gesamt;
+            return progress->proceed(uebergeben, gesamt);
+        });
+    return sendung;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Buchungssatz.h"
+#include "Zeilenspeicher.h"
+
+#include <QMainWindow>
+
+class Dialogs;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The working window: choose the export, type the account name, send. It keeps the chosen
+// file `f` and the line store that Laden fills when the file is chosen; the send builds the
+// bookings from that store and hands them over one after another.
+class Fenster1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // How the bookings of a send end up: `gesamt` of them were to go, `uebergeben` went;
+    // fewer when the user cancelled.
+    struct Sendung
+    {
+        qsizetype uebergeben = 0;
+        qsizetype gesamt = 0;
+        bool abgebrochen() const { return uebergeben < gesamt; }
+    };
+
+    // Hands one record to the booking script of the application bundle.
+    static void lieferungAnSkript(const Buchungssatz& satz);
+
+    // The shared instance: the open main window, or a new one, shown at once.
+    static Fenster1* shared();
+
+    // `dialogs` must outlive the window; `lieferung` takes every record of a send.
+    explicit Fenster1(Dialogs& dialogs, Lieferung lieferung = lieferungAnSkript);
+    ~Fenster1() override;
+
+    QPushButton* btn_quit() const;
+    QPushButton* btn_save() const;
+    QPushButton* btn_datei() const;
+    QLabel* StaticText1() const;
+    QLineEdit* ed_Kontoname() const;
+    QLabel* StaticText2() const;
+    QLabel* StaticText3() const;
+    QLabel* StaticText4() const;
+    QLabel* StaticText5() const;
+
+    void btn_quit_Action();
+    void btn_save_Action();
+    void btn_datei_Action();
+
+    // Reads the file `f` into the line store; a file that cannot be read is reported and
+    // leaves the store as it was.
+    void Laden();
+    // Hands one booking per data record of the line store over, for the account name typed.
+    // Throws what the construction and the delivery throw.
+    Sendung buchung_erzeugen();
+
+    // The chosen export file, empty when none is chosen.
+    const QString& f() const { return m_f; }
+    const Zeilenspeicher& zeilen() const { return m_zeilen; }
+
+private:
+    void Layout();
+    void erzeugeSteuerelemente();
+    void melde(const QString& text);
+    template <typename Handler>
+    void meldeFehler(Handler&& handler);
+
+    Dialogs& m_dialogs;
+    Lieferung m_lieferung;
+    QString m_f;
+    Zeilenspeicher m_zeilen;
+};

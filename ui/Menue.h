@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenuBar>
+
+class QMainWindow;
+
+// The application's one menu bar: a text-less menu, "Ablage" with the quit item, "Bearbeiten"
+// with the editing items, and a second text-less menu. Built once, never changed afterwards,
+// and no item has a handler of the program's own: the quit item runs Qt's quit command.
+class Menü : public QMenuBar
+{
+public:
+    // The shared instance: the first request makes and builds the bar, every later one gets
+    // the same object. It has no parent while no window holds it and lives until the
+    // application object goes.
+    static Menü* shared();
+
+    // Makes the bar `window`'s menu bar. Elsewhere than on macOS a menu bar belongs to one
+    // window, so the window takes the object itself; on macOS the parentless bar already is
+    // the menu bar of every window and stays where it is.
+    void installOn(QMainWindow& window);
+    // Hands the bar back before `window` goes, so it is not deleted with the window.
+    void releaseFrom(QMainWindow& window);
+
+private:
+    Menü();
+
+    void Untitled0();
+    void Untitled1();
+    void Untitled2();
+    void Untitled3();
+
+    void addTopMenu(const QString& name, const QString& text);
+    QAction* addItem(const QString& menuName, const QString& name, const QString& text,
+                     const QKeySequence& shortcut, QAction::MenuRole role = QAction::NoRole);
+    void addSeparator(const QString& menuName, const QString& name);
+    QMenu* menuNamed(const QString& name) const;
+};

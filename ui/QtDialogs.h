@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Dialogs.h"
+
+// The dialogs as the user sees them: Qt's file dialog and message box, a modal event loop,
+// and BookingProgress.
+class QtDialogs : public Dialogs
+{
+public:
+    QString openFile(QWidget* parent, const QString& nameFilter) override;
+    void showMessage(QWidget* parent, const QString& text) override;
+    void showModally(QDialog& window) override;
+    std::unique_ptr<SendProgress> startProgress(QWidget* parent) override;
+};
