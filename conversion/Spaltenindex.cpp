@@ -2,13 +2,6 @@
 
 #include "Fields.h"
 
-#include <algorithm>
-
-qsizetype Spaltenindex::benoetigteFelder() const
-{
-    return std::max({datum, name, art, brutto, verwendungszweck});
-}
-
 Spaltenindex findColumns(QStringView header)
 {
     RawFields fields;

@@ -11,9 +11,6 @@ struct Spaltenindex
     qsizetype art = 0;
     qsizetype brutto = 0;
     qsizetype verwendungszweck = 0;
-
-    // How many fields of a record must be cut to reach every column found.
-    qsizetype benoetigteFelder() const;
 };
 
 // Finds the columns by their titles, ignoring white space around a title but not letter
