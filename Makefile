@@ -11,7 +11,7 @@ ifeq ($(shell uname -s),Darwin)
   CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix qt 2>/dev/null)
 endif
 
-.PHONY: deps configure build run fensterbild test sanitize fuzz bench clean
+.PHONY: deps configure build run fensterbild test test-plain sanitize fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -39,6 +39,10 @@ sanitize:
 	@cmake --preset asan $(CMAKE_PREFIX) >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# The conversion core's tests once more, with the plain loops that processors without SSE2 take.
+test-plain:
+	@$(MAKE) --no-print-directory test PRESET=plain
 
 # Fuzzes loading and construction for FUZZ_SECONDS; a crashing input lands in FUZZ_FINDINGS.
 fuzz:

@@ -4,9 +4,7 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace {
 
@@ -52,7 +50,7 @@ char* putQuoted(char* out, QStringView value)
     *out++ = '"';
     const char16_t* next = value.utf16();
     const char16_t* const end = next + value.size();
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
     // Eight units at a time while there are eight: those that are ASCII and no quote need
     // neither encoding nor doubling, and they are most of a row.
     const __m128i highBits = _mm_set1_epi16(qint16(0xFF80));

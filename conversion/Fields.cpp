@@ -6,9 +6,7 @@
 #include <bit>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ bool containsQuote(QStringView text)
     // Fields are short, so this stays inline rather than calling a general search.
     const char16_t* next = text.utf16();
     const char16_t* const end = next + text.size();
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
     if (end - next >= 8) {
         const __m128i quote = _mm_set1_epi16(u'"');
         const auto hasQuote = [&quote](const char16_t* eight) {
@@ -87,7 +85,7 @@ struct BlockMasks
     quint32 commas = 0; // bit k: unit k is a comma
 };
 
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
 // Bit k for unit k of the sixteen in `low` and `high`, set where the unit equals `wanted`.
 quint32 maskOf(__m128i low, __m128i high, __m128i wanted)
 {
@@ -99,7 +97,7 @@ quint32 maskOf(__m128i low, __m128i high, __m128i wanted)
 BlockMasks masksOf(const char16_t* block)
 {
     BlockMasks masks;
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
     const __m128i quote = _mm_set1_epi16(u'"');
     const __m128i comma = _mm_set1_epi16(u',');
     const auto* units = reinterpret_cast<const __m128i*>(block);

@@ -1,13 +1,11 @@
 #include "QuoteParity.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 bool oddQuotes(const char16_t* begin, const char16_t* end)
 {
     bool odd = false;
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
     // Eight characters are compared at a time; the results are folded together with
     // exclusive or, and only the parity of the folded lanes is looked at in the end.
     const __m128i quote = _mm_set1_epi16(u'"');

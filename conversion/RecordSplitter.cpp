@@ -2,9 +2,7 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ bool oddBits(unsigned mask)
 const char* findLineBreak(const char* from, const char* end, bool& oddQuotes)
 {
     oddQuotes = false;
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i newline = _mm_set1_epi8('\n');

@@ -2,9 +2,7 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace {
 
@@ -84,7 +82,7 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
         in += length;
         return length != 0;
     };
-#if defined(__SSE2__)
+#ifdef UMBUCHAR_SSE2
     // Sixteen bytes at a time while there are sixteen: most of an export is ASCII.
     const __m128i zero = _mm_setzero_si128();
     while (end - in >= 16) {

@@ -1,0 +1,9 @@
+#pragma once
+
+// The hot loops of reading, cutting and writing have an SSE2 form and a plain one. Building
+// with UMBUCHAR_NO_SIMD takes the plain form on x86 too, so that the tests run it there as
+// well and not only on processors without SSE2.
+#if defined(__SSE2__) && !defined(UMBUCHAR_NO_SIMD)
+#define UMBUCHAR_SSE2
+#include <emmintrin.h>
+#endif
