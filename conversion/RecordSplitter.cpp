@@ -14,14 +14,12 @@ qsizetype withoutTrailingSpace(const QString& text)
     return end;
 }
 
+#ifdef UMBUCHAR_SSE2
 bool oddBits(unsigned mask)
 {
-    mask ^= mask >> 8;
-    mask ^= mask >> 4;
-    mask ^= mask >> 2;
-    mask ^= mask >> 1;
-    return mask & 1;
+    return std::popcount(mask) % 2 != 0;
 }
+#endif
 
 // The first line break ("\r" or "\n") from `from` on, or `end`, and whether an odd number of
 // quotes stands before it. One pass over the line, sixteen bytes at a time, answers both.
