@@ -1,5 +1,7 @@
 #include "ExportReader.h"
 
+#include "Arbeitsspeicher.h"
+#include "ExportFile.h"
 #include "RecordSplitter.h"
 #include "Utf8.h"
 #include "Windows1252.h"
@@ -83,24 +85,6 @@ Zeilenspeicher readExport(QIODevice& device, const QString& displayName, qsizety
 
 Zeilenspeicher readExport(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString nativePath = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (!info.exists())
-        throw LoadError(QStringLiteral("Datei %1 ist nicht vorhanden").arg(nativePath));
-    if (info.isDir())
-        throw LoadError(
-            QStringLiteral("„%1“ ist ein Ordner und keine Exportdatei.").arg(nativePath));
-
-    QFile file(path);
-    // Unbuffered: the pieces read are large enough, and a buffer would only copy them again.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        // QFile names every failure to open OpenError, so the permission is asked for apart.
-        if (!QFileInfo(path).isReadable())
-            throw LoadError(QStringLiteral("Die Datei „%1“ darf nicht gelesen werden: "
-                                           "Es fehlt die Leseberechtigung.")
-                                .arg(nativePath));
-        throw LoadError(
-            QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.").arg(nativePath));
-    }
-    return readExport(file, nativePath);
+    const std::unique_ptr<QFile> file = openExportFile(path, verfuegbarerArbeitsspeicher());
+    return readExport(*file, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }

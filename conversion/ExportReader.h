@@ -18,6 +18,7 @@ public:
 // where the line break belongs to the value as one "\n". Each record loses its trailing
 // white space and keeps everything else, quote characters included. A line break after
 // the last line yields no extra record; an empty file yields one empty record.
+// Only a regular file that fits into the free memory is read (see openExportFile).
 Zeilenspeicher readExport(const QString& path);
 
 // The same from an open device, which must be able to seek back to its start.

@@ -1,0 +1,295 @@
+// What may be chosen as an export: only a regular file, after links are followed, that fits
+// into memory. Everything else gets a sentence that says what is true of it, and a named
+// pipe or a device is never opened for reading (a pipe would block the window, a device
+// like /dev/zero would be read until memory runs out).
+#include "ExportFile.h"
+#include "ExportReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString loadError(const QString& path)
+{
+    try {
+        readExport(path);
+    } catch (const LoadError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A listening Unix socket at `path`; the descriptor stays open for the test's lifetime.
+bool makeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (fd < 0 || encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::copy(encoded.cbegin(), encoded.cend(), address.sun_path);
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// Runs the preview tool on `path` without the rights of root to read and search everything,
+// so that missing permissions take effect also when the tests run as root. Gives its error
+// output, or a reason to skip in `skip`.
+QString previewErrorWithoutPrivileges(const QString& path, QString& skip)
+{
+    QStringList command{QStringLiteral(VORSCHAU_PATH), path, QStringLiteral("Giro")};
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty()) {
+            skip = QStringLiteral("root reads every file, and setpriv is missing to prevent that");
+            return {};
+        }
+        command = QStringList{setpriv, QStringLiteral("--bounding-set=-dac_override,-dac_read_search")} +
+                  command;
+    }
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("(the preview did not end)");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (err.startsWith(u"setpriv:"))
+        skip = QStringLiteral("setpriv cannot drop root's file rights here: ") + err;
+    return err.trimmed();
+}
+
+} // namespace
+
+class TestExportdatei : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Each entry makes something at `path` and expects this sentence.
+    void refusesWhatIsNoExport_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("nothing there") << "missing" << "Datei %1 ist nicht vorhanden";
+        QTest::newRow("a link to nothing")
+            << "dangling link" << "Die Verknüpfung „%1“ führt zu „%2“, und dort ist nichts vorhanden.";
+        QTest::newRow("links in a circle")
+            << "loop" << "„%1“ lässt sich nicht öffnen: Die Verknüpfungen auf dem Weg dorthin "
+                         "verweisen im Kreis aufeinander.";
+        QTest::newRow("a folder") << "folder" << "„%1“ ist ein Ordner und keine Exportdatei.";
+        QTest::newRow("a link to a folder") << "link to folder"
+                                            << "„%1“ ist ein Ordner und keine Exportdatei.";
+        QTest::newRow("a named pipe")
+            << "fifo" << "„%1“ ist eine benannte Pipe und keine Exportdatei. Umbuchar liest nur "
+                         "gewöhnliche Dateien.";
+        QTest::newRow("a link to a named pipe")
+            << "link to fifo" << "„%1“ ist eine benannte Pipe und keine Exportdatei. Umbuchar "
+                                 "liest nur gewöhnliche Dateien.";
+        QTest::newRow("a socket")
+            << "socket" << "„%1“ ist ein Socket und keine Exportdatei. Umbuchar liest nur "
+                           "gewöhnliche Dateien.";
+        QTest::newRow("a path through a file")
+            << "through file" << "„%1“ lässt sich nicht öffnen: Ein Teil des Pfades ist kein Ordner.";
+    }
+
+    void refusesWhatIsNoExport()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+
+        const QString target = path(kind + ".target");
+        const QString chosen = path(kind + ".csv");
+        QString linkTarget;
+        if (kind == u"dangling link") {
+            QVERIFY(QFile::link(target, chosen));
+            linkTarget = target;
+        } else if (kind == u"loop") {
+            QVERIFY(QFile::link(path("loop-b.csv"), chosen));
+            QVERIFY(QFile::link(chosen, path("loop-b.csv")));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(chosen));
+        } else if (kind == u"link to folder") {
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(QFile::link(target, chosen));
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        } else if (kind == u"link to fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+            QVERIFY(QFile::link(target, chosen));
+        } else if (kind == u"socket") {
+            QVERIFY(makeSocket(chosen));
+        } else if (kind == u"through file") {
+            QVERIFY(writeFile(target, "Datum,Brutto\n"));
+            const QString inside = target + "/export.csv";
+            QCOMPARE(loadError(inside), expected.arg(shown(inside)));
+            return;
+        }
+        QCOMPARE(loadError(chosen),
+                 QString(expected).replace("%1", shown(chosen)).replace("%2", linkTarget));
+    }
+
+    void refusesDevices_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("endless zeros") << "/dev/zero";
+        QTest::newRow("nothing at all") << "/dev/null";
+        QTest::newRow("endless random bytes") << "/dev/urandom";
+    }
+
+    void refusesDevices()
+    {
+        QFETCH(QString, device);
+        if (!QFileInfo::exists(device))
+            QSKIP("this system has no such device");
+        QCOMPARE(loadError(device), "„" + device +
+                                        "“ ist eine Gerätedatei und keine Exportdatei. Umbuchar "
+                                        "liest nur gewöhnliche Dateien.");
+    }
+
+    void aLinkToAnExportIsRead()
+    {
+        QVERIFY(writeFile(path("echt.csv"), "Datum,Brutto\n1.1.2021,5\n"));
+        QVERIFY(QFile::link(path("echt.csv"), path("verknuepft.csv")));
+        const Zeilenspeicher store = readExport(path("verknuepft.csv"));
+        QCOMPARE(store.zeilen(), (QStringList{"Datum,Brutto", "1.1.2021,5"}));
+    }
+
+    // A file name whose bytes are no UTF-8 reaches the program with replacement characters, so
+    // the name it has cannot be opened: that is what the sentence says, not "nicht vorhanden".
+    void aNameThatCannotBeDecodedIsNamedSo()
+    {
+        const QByteArray rawName = QFile::encodeName(m_dir.path()) + "/K\xE4se.csv";
+        const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const QString decoded = QFile::decodeName(rawName);
+        QVERIFY(decoded.contains(QChar::ReplacementCharacter));
+
+        const QString error = loadError(decoded);
+        ::unlink(rawName.constData()); // QTemporaryDir could not remove it by its decoded name
+        QCOMPARE(error, "Der Name „" + shown(decoded) +
+                            "“ enthält Zeichen, die sich nicht lesen lassen. Bitte die Datei "
+                            "umbenennen und erneut auswählen.");
+    }
+
+    void aFolderThatMayNotBeSearchedIsNamed()
+    {
+        const QString folder = path("verschlossen");
+        QVERIFY(QDir().mkpath(folder + "/innen"));
+        const QString file = folder + "/innen/export.csv";
+        QVERIFY(writeFile(file, "Datum,Brutto\n1.1.2021,5\n"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        QString skip;
+        const QString error = previewErrorWithoutPrivileges(file, skip);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QCOMPARE(error, "„" + shown(file) + "“ lässt sich nicht öffnen: Der Ordner „" +
+                            shown(folder) + "“ darf nicht durchsucht werden.");
+    }
+
+    void aFileLargerThanTheFreeMemoryIsRefusedBeforeReading_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("three times the size is needed")
+            << qint64(2'000'000) << qint64(5'999'999)
+            << "Die Datei „%1“ ist zu groß: Sie ist 2 MB groß, und zum Lesen bräuchte Umbuchar "
+               "etwa 6 MB Arbeitsspeicher; verfügbar sind nur etwa 6 MB.";
+        QTest::newRow("gigabytes with one decimal")
+            << qint64(4'800'000'000) << qint64(8'000'000'000)
+            << "Die Datei „%1“ ist zu groß: Sie ist 4,8 GB groß, und zum Lesen bräuchte Umbuchar "
+               "etwa 14,4 GB Arbeitsspeicher; verfügbar sind nur etwa 8,0 GB.";
+        QTest::newRow("just enough") << qint64(2'000'000) << qint64(6'000'000) << QString();
+        QTest::newRow("nothing known about the memory") << qint64(2'000'000) << qint64(-1)
+                                                        << QString();
+    }
+
+    void aFileLargerThanTheFreeMemoryIsRefusedBeforeReading()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, available);
+        QFETCH(QString, expected);
+
+        // Sparse: the size is what counts, not what is written.
+        const QString file = path(QString::number(size) + "-" + QString::number(available) + ".csv");
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(size));
+        sparse.close();
+
+        QString error;
+        try {
+            openExportFile(file, available < 0 ? std::nullopt : std::optional<qint64>(available));
+        } catch (const LoadError& refused) {
+            error = refused.message();
+        }
+        QCOMPARE(error, expected.isEmpty() ? QString() : expected.arg(shown(file)));
+    }
+
+    // The same end to end: the preview tool under an address-space limit finds out how much
+    // memory it has and refuses a file it could not hold, instead of failing half-way.
+    void aLimitOnTheProcessCountsAsLittleMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+#endif
+#endif
+        const QString file = path("gross.csv");
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(qint64(1) << 30));
+        sparse.close();
+
+        QProcess process;
+        process.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(1) << 31, rlim_t(1) << 31};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        process.start(QStringLiteral(VORSCHAU_PATH), {file, QStringLiteral("Giro")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(error.startsWith("Die Datei „" + shown(file) + "“ ist zu groß: Sie ist 1,1 GB groß"),
+                 qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportdatei)
+#include "tst_exportdatei.moc"
