@@ -25,7 +25,11 @@ public:
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     }
     void showModally(QDialog&) override {}
-    std::unique_ptr<SendProgress> startProgress(QWidget*) override { return nullptr; }
+    bool askToSend(QWidget*, const QString&) override { return false; }
+    std::unique_ptr<SendProgress> startProgress(QWidget*, std::function<void()>) override
+    {
+        return nullptr;
+    }
 
 private:
     QString m_file;

@@ -22,6 +22,8 @@ public:
     QStringList nextFiles;       // the file dialog's answers in turn; "" cancels
     QStringList fileFilters;     // the filter of every file dialog shown
     QStringList shownMessages;
+    QStringList questions;        // every question asked before a send
+    bool answerToSend = true;     // the answer to each: "Senden" or "Abbrechen"
     QList<Confirmation> confirmations;
     qsizetype cancelWhenHandedOver = -1;
     QList<QPair<qsizetype, qsizetype>> progressAsked; // (handed over, total)
@@ -33,6 +35,12 @@ public:
     }
 
     void showMessage(QWidget*, const QString& text) override { shownMessages.append(text); }
+
+    bool askToSend(QWidget*, const QString& question) override
+    {
+        questions.append(question);
+        return answerToSend;
+    }
 
     // Shows the window as a user would see it and presses Return, which must close it.
     void showModally(QDialog& window) override
@@ -47,23 +55,31 @@ public:
         confirmations.append(shown);
     }
 
-    std::unique_ptr<SendProgress> startProgress(QWidget*) override
+    // Presses "Abbrechen" when `cancelWhenHandedOver` bookings are through.
+    std::unique_ptr<SendProgress> startProgress(QWidget*, std::function<void()> abbrechen) override
     {
-        return std::make_unique<Progress>(*this);
+        return std::make_unique<Progress>(*this, std::move(abbrechen));
     }
 
 private:
     class Progress : public SendProgress
     {
     public:
-        explicit Progress(RecordingDialogs& dialogs) : m_dialogs(dialogs) {}
+        Progress(RecordingDialogs& dialogs, std::function<void()> abbrechen)
+            : m_dialogs(dialogs), m_abbrechen(std::move(abbrechen))
+        {
+        }
         bool proceed(qsizetype handedOver, qsizetype total) override
         {
             m_dialogs.progressAsked.append({handedOver, total});
-            return handedOver != m_dialogs.cancelWhenHandedOver;
+            if (handedOver != m_dialogs.cancelWhenHandedOver)
+                return true;
+            m_abbrechen();
+            return false;
         }
 
     private:
         RecordingDialogs& m_dialogs;
+        std::function<void()> m_abbrechen;
     };
 };

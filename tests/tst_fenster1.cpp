@@ -201,6 +201,22 @@ private slots:
         QCOMPARE(visited, (QStringList{"btn_save", "btn_datei", "ed_Kontoname", "btn_quit"}));
     }
 
+    // With the focus on "Ende", one press of the space bar used to end the program.
+    void typingStartsInTheAccountName()
+    {
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QCOMPARE(QApplication::focusWidget(), window.ed_Kontoname());
+        QTest::keyClicks(QApplication::focusWidget(), "Giro ");
+        QCOMPARE(window.ed_Kontoname()->text(), "Giro ");
+        QVERIFY(window.isVisible());
+        QVERIFY(dialogs.shownMessages.isEmpty());
+    }
+
     void buttonsRunTheirHandlers()
     {
         RecordingDialogs dialogs;

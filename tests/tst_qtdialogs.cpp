@@ -51,9 +51,11 @@ void answerModal(const std::function<void()>& show,
 class RealProgressDialogs : public RecordingDialogs
 {
 public:
-    std::unique_ptr<SendProgress> startProgress(QWidget* parent) override
+    std::unique_ptr<SendProgress> startProgress(QWidget* parent,
+                                                std::function<void()> abbrechen) override
     {
-        return std::make_unique<BookingProgress>(parent, std::chrono::milliseconds(0));
+        return std::make_unique<BookingProgress>(parent, std::move(abbrechen),
+                                                 std::chrono::milliseconds(0));
     }
 };
 
@@ -82,26 +84,74 @@ private slots:
         QCOMPARE(withoutMnemonic(buttons.button(QDialogButtonBox::Open)->text()), "Öffnen");
     }
 
-    void messageBoxShowsTheTextWithOneButton()
+    // Messages quote file names and values from the export, which may look like markup.
+    void messageBoxShowsTheTextAsItIsWithOneButton()
     {
         QWidget parent;
         parent.show();
         QString text;
+        Qt::TextFormat format = Qt::AutoText;
         QStringList buttons;
         bool stuck = false;
-        answerModal([&] { QtDialogs().showMessage(&parent, "Zuerst Datei auswählen"); },
+        const QString message = "Datei /tmp/<b>fett</b>.csv ist nicht vorhanden";
+        answerModal([&] { QtDialogs().showMessage(&parent, message); },
                     [&](QWidget* modal) {
                         auto* box = qobject_cast<QMessageBox*>(modal);
                         QVERIFY(box);
                         text = box->text();
+                        format = box->textFormat();
                         for (QAbstractButton* button : box->buttons())
                             buttons.append(withoutMnemonic(button->text()));
                         box->buttons().first()->click();
                     },
                     stuck);
         QVERIFY(!stuck);
-        QCOMPARE(text, "Zuerst Datei auswählen");
+        QCOMPARE(text, message);
+        QCOMPARE(format, Qt::PlainText);
         QCOMPARE(buttons, QStringList{"OK"});
+    }
+
+    void questionBeforeASendSendsOnlyOnSenden_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("Senden clicked") << "Senden" << true;
+        QTest::newRow("Abbrechen clicked") << "Abbrechen" << false;
+        QTest::newRow("Return") << "Return" << false;
+        QTest::newRow("Escape") << "Escape" << false;
+    }
+
+    void questionBeforeASendSendsOnlyOnSenden()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, sends);
+        QWidget parent;
+        parent.show();
+        bool sent = !sends;
+        QStringList buttons;
+        Qt::TextFormat format = Qt::AutoText;
+        bool stuck = false;
+        answerModal([&] { sent = QtDialogs().askToSend(&parent, "Trotzdem <i>senden</i>?"); },
+                    [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        QVERIFY(box);
+                        format = box->textFormat();
+                        for (QAbstractButton* button : box->buttons()) {
+                            buttons.append(withoutMnemonic(button->text()));
+                            if (withoutMnemonic(button->text()) == answer)
+                                button->click();
+                        }
+                        if (answer == u"Return")
+                            QTest::keyClick(box, Qt::Key_Return);
+                        if (answer == u"Escape")
+                            QTest::keyClick(box, Qt::Key_Escape);
+                    },
+                    stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(sent, sends);
+        QCOMPARE(format, Qt::PlainText);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Abbrechen", "Senden"}));
     }
 
     void fileDialogFiltersBySpecialAnyAndTakesAnyFile()
@@ -164,7 +214,7 @@ private slots:
     {
         QWidget parent;
         parent.show();
-        BookingProgress progress(&parent, std::chrono::milliseconds(0));
+        BookingProgress progress(&parent, {}, std::chrono::milliseconds(0));
         QVERIFY(progress.proceed(0, 3));
         QVERIFY(progress.proceed(1, 3));
 

@@ -307,11 +307,20 @@ private slots:
                  QStringList{"Datei " + QDir::toNativeSeparators(missing) +
                              " ist nicht vorhanden"});
         QCOMPARE(window.zeilen().anz_zeilen(), 4);
+        QCOMPARE(window.StaticText3()->text(), QString()); // no name of a file that is not loaded
 
         window.ed_Kontoname()->setText("Girokonto");
         window.btn_save_Action();
         QCOMPARE(m_dialogs.shownMessages.last(), "Zuerst Datei auswählen");
         QCOMPARE(runs().size(), 0);
+    }
+
+    void fileNameIsShownAsItIsNotAsMarkup()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv", "<b>fett.csv"));
+        QCOMPARE(window.StaticText3()->text(), "<b>fett.csv");
+        QCOMPARE(window.StaticText3()->textFormat(), Qt::PlainText);
     }
 
     void unreadableChoiceNeverSendsTheFormerFile()
@@ -323,6 +332,7 @@ private slots:
         choose(window, folder);
         QCOMPARE(m_dialogs.shownMessages.size(), 1);
         QVERIFY(m_dialogs.shownMessages.first().contains("ist ein Ordner"));
+        QCOMPARE(window.StaticText3()->text(), QString());
 
         window.ed_Kontoname()->setText("Girokonto");
         window.btn_save_Action();

@@ -142,6 +142,20 @@ private slots:
         QVERIFY(!window); // closed and gone
     }
 
+    // OK is no cancel button, so the window has none: Escape leaves it open.
+    void escapeLeavesItOpen()
+    {
+        QPointer<wBestaetigung> window = wBestaetigung::shared();
+        bool openAfterEscape = false;
+        QVERIFY(showModallyAnd(window, [&](QWidget* modal) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            openAfterEscape = window && window->isVisible();
+            QTest::keyClick(modal, Qt::Key_Return);
+        }));
+        QVERIFY(openAfterEscape);
+        QVERIFY(!window);
+    }
+
     void closeButtonEndsTheModalShowingLikeOk()
     {
         QPointer<wBestaetigung> window = wBestaetigung::shared();

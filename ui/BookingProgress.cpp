@@ -1,5 +1,7 @@
 #include "BookingProgress.h"
 
+#include <QLabel>
+
 #include <limits>
 
 namespace {
@@ -13,7 +15,8 @@ int steps(qsizetype count, qsizetype total)
 
 } // namespace
 
-BookingProgress::BookingProgress(QWidget* parent, std::chrono::milliseconds delay)
+BookingProgress::BookingProgress(QWidget* parent, std::function<void()> abbrechen,
+                                 std::chrono::milliseconds delay)
     : m_dialog(parent)
 {
     m_dialog.setWindowModality(Qt::WindowModal);
@@ -24,6 +27,11 @@ BookingProgress::BookingProgress(QWidget* parent, std::chrono::milliseconds dela
     // reaching it; it goes with this object when the send has ended.
     m_dialog.setAutoReset(false);
     m_dialog.setAutoClose(false);
+    auto* label = new QLabel(&m_dialog);
+    label->setTextFormat(Qt::PlainText);
+    m_dialog.setLabel(label);
+    if (abbrechen)
+        QObject::connect(&m_dialog, &QProgressDialog::canceled, &m_dialog, std::move(abbrechen));
 }
 
 bool BookingProgress::proceed(qsizetype handedOver, qsizetype total)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -28,12 +29,19 @@ public:
     // file's absolute path, or the empty text when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& nameFilter) = 0;
 
+    // Every text below is shown as plain text: a file name like "<b>x.csv" stays as it is.
+
     // A modal message box with `text` and nothing to choose but to dismiss it.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
+
+    // A modal question before a send, with "Senden" and "Abbrechen"; true for "Senden".
+    virtual bool askToSend(QWidget* parent, const QString& question) = 0;
 
     // Shows `window` modally and returns once it has closed.
     virtual void showModally(QDialog& window) = 0;
 
-    // Feedback for a send that is about to start.
-    virtual std::unique_ptr<SendProgress> startProgress(QWidget* parent) = 0;
+    // Feedback for a send that is about to start. `abbrechen` is called at once when the user
+    // asks to stop it, also while a booking script is still running.
+    virtual std::unique_ptr<SendProgress> startProgress(QWidget* parent,
+                                                        std::function<void()> abbrechen) = 0;
 };

@@ -10,14 +10,17 @@
 #include "buchung_erzeugen.h"
 #include "wBestaetigung.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <limits>
 
@@ -125,12 +128,18 @@ void Fenster1::erzeugeSteuerelemente()
 
     label(content, QStringLiteral("StaticText2"), {20, 106, 112, 20},
           QStringLiteral("Name des Kontos:"));
-    label(content, QStringLiteral("StaticText3"), {159, 165, 212, 20}, QString());
+    // The chosen file's name, shown as it is: a name like "<b>x.csv" is no markup.
+    label(content, QStringLiteral("StaticText3"), {159, 165, 212, 20}, QString())
+        ->setTextFormat(Qt::PlainText);
     label(content, QStringLiteral("StaticText4"), {20, 133, 167, 20},
           QStringLiteral("(in Saldora-Kontenmappe)"));
     auto* hilfe = label(content, QStringLiteral("StaticText5"), {19, 36, 352, 53}, hilfetext);
     hilfe->setWordWrap(true);
     hilfe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Typing the account name is what comes first; a key press on a button could end the
+    // program or start a send.
+    kontoname->setFocus();
 
     connect(quit, &QPushButton::clicked, this, &Fenster1::btn_quit_Action);
     connect(save, &QPushButton::clicked, this, &Fenster1::btn_save_Action);
@@ -207,40 +216,85 @@ void Fenster1::meldeFehler(Handler&& handler)
 
 void Fenster1::btn_quit_Action()
 {
+    if (m_sendetGerade) {
+        sendenAnhalten(NachDemSenden::Beenden);
+        return;
+    }
     QCoreApplication::exit(0);
+}
+
+void Fenster1::closeEvent(QCloseEvent* event)
+{
+    if (!m_sendetGerade) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Qt's quit command comes here too, by closing every window: the send stops first, the
+    // user learns how far it got, and then the window closes.
+    event->ignore();
+    sendenAnhalten(m_nachDemSenden == NachDemSenden::Beenden ? NachDemSenden::Beenden
+                                                             : NachDemSenden::Schliessen);
+}
+
+void Fenster1::sendenAnhalten(NachDemSenden danach)
+{
+    m_nachDemSenden = danach;
+    m_anhaltenVerlangt = true;
 }
 
 void Fenster1::btn_save_Action()
 {
-    meldeFehler([this] {
-        if (ed_Kontoname()->text().isEmpty()) {
-            melde(QStringLiteral("Zuerst Kontonamen eingeben!"));
-            return;
-        }
-        if (m_f.isEmpty() || !QFileInfo::exists(m_f)) {
-            melde(QStringLiteral("Zuerst Datei auswählen"));
-            return;
-        }
+    // A click that waited while a send ran must not start a second send inside the first.
+    if (m_sendetGerade)
+        return;
+    m_sendetGerade = true;
+    m_anhaltenVerlangt = false;
+    meldeFehler([this] { senden(); });
+    m_sendetGerade = false;
+    erledigeWasWaehrendDesSendensVerlangtWurde();
+}
 
-        Sendung sendung;
-        try {
-            sendung = buchung_erzeugen();
-        } catch (const ExportRefused& refused) {
-            melde(refused.message() + QStringLiteral(" Es wurde keine Buchung übergeben."));
-            return;
-        }
-        if (sendung.abgebrochen()) {
-            melde(QStringLiteral("Abgebrochen: %1 von %2 Buchungen wurden übergeben.")
-                      .arg(sendung.uebergeben)
-                      .arg(sendung.gesamt));
-            return;
-        }
-        m_dialogs.showModally(*wBestaetigung::shared());
-    });
+void Fenster1::senden()
+{
+    if (ed_Kontoname()->text().isEmpty()) {
+        melde(QStringLiteral("Zuerst Kontonamen eingeben!"));
+        return;
+    }
+    if (m_f.isEmpty() || !QFileInfo::exists(m_f)) {
+        melde(QStringLiteral("Zuerst Datei auswählen"));
+        return;
+    }
+
+    Sendung sendung;
+    try {
+        sendung = buchung_erzeugen();
+    } catch (const ExportRefused& refused) {
+        melde(refused.message() + QStringLiteral(" Es wurde keine Buchung übergeben."));
+        return;
+    }
+    if (sendung.abgebrochen()) {
+        melde(QStringLiteral("Abgebrochen: %1 von %2 Buchungen wurden übergeben.")
+                  .arg(sendung.uebergeben)
+                  .arg(sendung.gesamt));
+        return;
+    }
+    m_dialogs.showModally(*wBestaetigung::shared());
+}
+
+void Fenster1::erledigeWasWaehrendDesSendensVerlangtWurde()
+{
+    const NachDemSenden danach = std::exchange(m_nachDemSenden, NachDemSenden::Nichts);
+    if (danach == NachDemSenden::Beenden)
+        QCoreApplication::exit(0);
+    else if (danach == NachDemSenden::Schliessen)
+        close();
 }
 
 void Fenster1::btn_datei_Action()
 {
+    // The send reads the line store; a new file must not replace it under the send.
+    if (m_sendetGerade)
+        return;
     meldeFehler([this] {
         const std::optional<FileType> typ = registeredFileType(dateityp);
         // A cancelled dialog leaves no file chosen, but the name of the former one stays.
@@ -257,12 +311,16 @@ void Fenster1::Laden()
     meldeFehler([this] {
         if (m_f.isEmpty())
             throw UmbucharError(QStringLiteral("Zuerst Datei auswählen"));
+        // A large export takes a few seconds; the cursor says that something is happening.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         try {
             m_zeilen = readExport(m_f);
         } catch (...) {
             // The store keeps the former file's lines; with no file chosen a send cannot
-            // hand them over under the name of the file that failed.
+            // hand them over under the name of the file that failed, and no name is shown.
             m_f.clear();
+            StaticText3()->clear();
             throw;
         }
     });
@@ -270,13 +328,14 @@ void Fenster1::Laden()
 
 Fenster1::Sendung Fenster1::buchung_erzeugen()
 {
-    const std::unique_ptr<SendProgress> progress = m_dialogs.startProgress(this);
+    const std::unique_ptr<SendProgress> progress =
+        m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
     Sendung sendung;
     sendung.uebergeben = ::buchung_erzeugen(
         ed_Kontoname()->text(), m_zeilen, m_lieferung,
         [&](qsizetype uebergeben, qsizetype gesamt) {
             sendung.gesamt = gesamt;
-            return progress->proceed(uebergeben, gesamt);
+            return progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;
         });
     return sendung;
 }

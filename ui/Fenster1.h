@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class Dialogs;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,10 @@ public:
         qsizetype gesamt = 0;
         bool abgebrochen() const { return uebergeben < gesamt; }
     };
+
+    // Whether a send is running: its hand-offs wait in an event loop, so the window's
+    // handlers can be reached meanwhile.
+    bool sendetGerade() const { return m_sendetGerade; }
 
     // Hands one record to the booking script of the application bundle.
     static void lieferungAnSkript(const Buchungssatz& satz);
@@ -62,15 +67,28 @@ public:
     const QString& f() const { return m_f; }
     const Zeilenspeicher& zeilen() const { return m_zeilen; }
 
+protected:
+    // Closing the window during a send stops the send first and closes afterwards.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // What the user asked for while a send ran; done once it has stopped.
+    enum class NachDemSenden { Nichts, Schliessen, Beenden };
+
     void Layout();
     void erzeugeSteuerelemente();
     void melde(const QString& text);
     template <typename Handler>
     void meldeFehler(Handler&& handler);
+    void senden();
+    void sendenAnhalten(NachDemSenden danach);
+    void erledigeWasWaehrendDesSendensVerlangtWurde();
 
     Dialogs& m_dialogs;
     Lieferung m_lieferung;
     QString m_f;
     Zeilenspeicher m_zeilen;
+    bool m_sendetGerade = false;
+    bool m_anhaltenVerlangt = false;
+    NachDemSenden m_nachDemSenden = NachDemSenden::Nichts;
 };

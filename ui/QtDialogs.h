@@ -9,6 +9,8 @@ class QtDialogs : public Dialogs
 public:
     QString openFile(QWidget* parent, const QString& nameFilter) override;
     void showMessage(QWidget* parent, const QString& text) override;
+    bool askToSend(QWidget* parent, const QString& question) override;
     void showModally(QDialog& window) override;
-    std::unique_ptr<SendProgress> startProgress(QWidget* parent) override;
+    std::unique_ptr<SendProgress> startProgress(QWidget* parent,
+                                                std::function<void()> abbrechen) override;
 };

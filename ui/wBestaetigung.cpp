@@ -2,6 +2,7 @@
 
 #include "Points.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,16 @@ QLabel* wBestaetigung::StaticText1() const
 QPushButton* wBestaetigung::pbOK() const
 {
     return findChild<QPushButton*>(QStringLiteral("pbOK"));
+}
+
+void wBestaetigung::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog takes Escape (and ⌘. on macOS) as a cancel and closes; this window has no cancel.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void wBestaetigung::pbOK_Action()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -20,6 +21,10 @@ public:
     QPushButton* pbOK() const;
 
     void pbOK_Action();
+
+protected:
+    // OK is the default button but not a cancel button, so Escape does not close the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     wBestaetigung();

@@ -1,0 +1,103 @@
+// What the window does with the user's clicks while a send runs. Each hand-off waits for its
+// booking script in an event loop, so clicks that were queued meanwhile reach the window in
+// the middle of the send: none of them may start a second send inside the first, replace the
+// line store under it or end the program under it.
+#include "Fenster1.h"
+#include "RecordingDialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+enum class Klick { Senden, DateiAuswaehlen, Ende, FensterSchliessen };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Klick)
+
+class TestWaehrendDesSendens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clickDuringTheSecondHandOff_data()
+    {
+        QTest::addColumn<Klick>("klick");
+        QTest::addColumn<int>("handedOver");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("confirmations");
+        QTest::addColumn<bool>("windowOpenAfterwards");
+
+        const QStringList stopped{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."};
+        QTest::newRow("An Saldora senden: no second send, the first one ends whole")
+            << Klick::Senden << 4 << QStringList() << 1 << true;
+        QTest::newRow("Datei auswählen: no file dialog, the store stays")
+            << Klick::DateiAuswaehlen << 4 << QStringList() << 1 << true;
+        QTest::newRow("Ende: stops after the current booking and says how far it got")
+            << Klick::Ende << 2 << stopped << 0 << true;
+        QTest::newRow("closing the window: stops, says how far it got, then closes")
+            << Klick::FensterSchliessen << 2 << stopped << 0 << false;
+    }
+
+    void clickDuringTheSecondHandOff()
+    {
+        QFETCH(Klick, klick);
+        QFETCH(int, handedOver);
+        QFETCH(QStringList, messages);
+        QFETCH(int, confirmations);
+        QFETCH(bool, windowOpenAfterwards);
+
+        RecordingDialogs dialogs;
+        QList<QStringList> delivered;
+        Fenster1* window = nullptr;
+        bool clicked = false;
+        Fenster1 fenster(dialogs, [&](const Buchungssatz& satz) {
+            delivered.append(satz.alsListe());
+            if (delivered.size() != 2 || std::exchange(clicked, true))
+                return;
+            QVERIFY(window->sendetGerade());
+            QObject* target = window;
+            const char* slot = "close";
+            if (klick == Klick::Senden)
+                target = window->btn_save();
+            else if (klick == Klick::DateiAuswaehlen)
+                target = window->btn_datei();
+            else if (klick == Klick::Ende)
+                target = window->btn_quit();
+            if (target != window)
+                slot = "click";
+            // Queued, as a click arrives while the bridge waits for the script.
+            QVERIFY(QMetaObject::invokeMethod(target, slot, Qt::QueuedConnection));
+            QCoreApplication::processEvents();
+        });
+        window = &fenster;
+        fenster.show();
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv"),
+                             QStringLiteral(FIXTURE_DIR "/altes-format.csv")};
+        fenster.btn_datei_Action();
+        fenster.ed_Kontoname()->setText("Girokonto");
+        fenster.btn_save_Action();
+
+        QCOMPARE(delivered.size(), handedOver);
+        QCOMPARE(dialogs.shownMessages, messages);
+        QCOMPARE(dialogs.confirmations.size(), confirmations);
+        QCOMPARE(dialogs.fileFilters.size(), 1);
+        QCOMPARE(fenster.zeilen().anz_zeilen(), 4);
+        QCOMPARE(fenster.isVisible(), windowOpenAfterwards);
+        QVERIFY(!fenster.sendetGerade());
+
+        // Whatever happened, the window is ready for the next send, which goes through whole.
+        if (!windowOpenAfterwards)
+            return;
+        delivered.clear();
+        dialogs.shownMessages.clear();
+        fenster.btn_save_Action();
+        QCOMPARE(delivered.size(), 4);
+        QCOMPARE(dialogs.shownMessages, QStringList());
+    }
+};
+
+QTEST_MAIN(TestWaehrendDesSendens)
+#include "tst_waehrend_des_sendens.moc"
