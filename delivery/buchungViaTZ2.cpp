@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-void buchungViaTZ2(const QStringList& werte)
+void buchungViaTZ2(const QStringList& werte, Laufsteuerung* steuerung)
 {
-    runBookingScript(locateBookingScript(QCoreApplication::applicationFilePath()), werte);
+    runBookingScript(locateBookingScript(QCoreApplication::applicationFilePath()), werte, steuerung);
 }
