@@ -49,7 +49,7 @@ QString startFailure(const QString& scriptPath, const QProcess& process)
         failedWith(process, EACCES)    ? QStringLiteral("Es fehlt die Ausführungsberechtigung.")
         : failedWith(process, ENOENT)  ? QStringLiteral("Die Datei oder ihr Interpreter fehlt.")
         : failedWith(process, ENOEXEC) ? QStringLiteral("Die Datei ist kein ausführbares Programm.")
-                                       : QStringLiteral("Das System meldet: %1")
+                                       : QStringLiteral("Das System meldet „%1“.")
                                              .arg(process.errorString());
     return QStringLiteral("Das Buchungsskript „%1“ konnte nicht gestartet werden. %2")
         .arg(shown(scriptPath), why);
@@ -77,7 +77,9 @@ public:
                                  m_loop.quit();
                          });
 
+        // Precise, so that a run ended as too long has really had all of its time.
         m_limit.setSingleShot(true);
+        m_limit.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_limit, &QTimer::timeout, &m_loop, [this] { end(Ending::TimedOut); });
         m_grace.setSingleShot(true);
         m_grace.setTimerType(Qt::PreciseTimer);

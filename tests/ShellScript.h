@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <utility>
 
 // Writes `body` after a "#!/bin/sh" line to `dir`/buchungViaTZ2.scpt and makes it executable;
 // gives its path, or the empty text when it could not be written.
