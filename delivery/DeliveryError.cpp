@@ -7,7 +7,8 @@ QString duration(std::chrono::milliseconds limit)
 {
     const qint64 ms = limit.count();
     if (ms > 0 && ms % 60000 == 0)
-        return ms == 60000 ? QStringLiteral("1 Minute") : QStringLiteral("%1 Minuten").arg(ms / 60000);
+        return ms == 60000 ? QStringLiteral("1 Minute")
+                           : QStringLiteral("%1 Minuten").arg(ms / 60000);
     if (ms == 1000)
         return QStringLiteral("1 Sekunde");
     return QStringLiteral("%1 Sekunden")

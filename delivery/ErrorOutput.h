@@ -21,8 +21,8 @@ private:
 };
 
 // Error output as a few plain-text lines fit for a message box: decoded as UTF-8 (what is
-// not UTF-8 shows as "�"), control characters shown by their pictures (␀, ␉, ␛), blank lines
-// left out, long lines wrapped at about 100 characters, and only the last five of these
-// lines kept. `cutAtFront` says the bytes begin in the middle of the output, perhaps in the
+// not UTF-8 shows as "�"), control characters shown by their pictures (␀, ␉, ␛), blank
+// lines left out, long lines wrapped at about 100 characters, and only the last five of
+// these lines kept. `cutAtFront` says the bytes begin in the middle of the output, perhaps in the
 // middle of a character, which is then left out rather than shown as "�".
 QString readableErrorOutput(QByteArrayView bytes, bool cutAtFront = false);

@@ -46,11 +46,11 @@ QString startFailure(const QString& scriptPath, const QProcess& process)
         return QStringLiteral("Die Werte dieser Buchung sind zu lang für einen Lauf des "
                               "Buchungsskripts; die Buchung wurde nicht übergeben.");
     const QString why =
-        failedWith(process, EACCES)    ? QStringLiteral("Es fehlt die Ausführungsberechtigung.")
-        : failedWith(process, ENOENT)  ? QStringLiteral("Die Datei oder ihr Interpreter fehlt.")
-        : failedWith(process, ENOEXEC) ? QStringLiteral("Die Datei ist kein ausführbares Programm.")
-                                       : QStringLiteral("Das System meldet „%1“.")
-                                             .arg(process.errorString());
+        failedWith(process, EACCES)   ? QStringLiteral("Es fehlt die Ausführungsberechtigung.")
+        : failedWith(process, ENOENT) ? QStringLiteral("Die Datei oder ihr Interpreter fehlt.")
+        : failedWith(process, ENOEXEC)
+            ? QStringLiteral("Die Datei ist kein ausführbares Programm.")
+            : QStringLiteral("Das System meldet „%1“.").arg(process.errorString());
     return QStringLiteral("Das Buchungsskript „%1“ konnte nicht gestartet werden. %2")
         .arg(shown(scriptPath), why);
 }

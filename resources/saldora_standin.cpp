@@ -52,14 +52,15 @@ QString reason(int error)
     case EDQUOT:
         return QStringLiteral("Das Speicherkontingent ist erschöpft.");
     default:
-        return QStringLiteral("Systemfehler: %1.").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("Systemfehler: %1.")
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
 QString notWritten(const QString& path, const QString& why)
 {
-    return QStringLiteral("Das Journal „%1“ kann nicht geschrieben werden: %2 Die Buchung wurde "
-                          "nicht eingetragen.")
+    return QStringLiteral("Das Journal „%1“ kann nicht geschrieben werden: %2 Die Buchung "
+                          "wurde nicht eingetragen.")
         .arg(path, why);
 }
 
@@ -68,8 +69,8 @@ class Journal
 {
 public:
     explicit Journal(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                      0666))
+        : m_fd(::open(QFile::encodeName(path).constData(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666))
     {
     }
     ~Journal()
@@ -133,8 +134,9 @@ int main(int argc, char** argv)
     if (written == text.size())
         return 0;
     const int error = errno;
-    const QString why = written >= 0 ? QStringLiteral("Es war nur für einen Teil der Zeile Platz.")
-                                     : reason(error);
+    const QString why = written >= 0
+                            ? QStringLiteral("Es war nur für einen Teil der Zeile Platz.")
+                            : reason(error);
     if (::ftruncate(journal.fd(), before.st_size) != 0)
         return fail(notWritten(path, why) +
                     QStringLiteral(" Der angefangene Teil ließ sich nicht wieder entfernen; die "

@@ -112,8 +112,8 @@ private slots:
         const QString sentence =
             "Das Buchungsskript meldete einen Fehler (Exit-Code 1). Meldung des Skripts:\n";
         QVERIFY2(message.startsWith(sentence), qPrintable(message));
-        QVERIFY2(message.endsWith("\nFarbe ␛[31mrot␛[0m␉Tab\nkaputt �� Ende\nletzte Zeile"),
-                 qPrintable(message));
+        const QString end = "\nFarbe ␛[31mrot␛[0m␉Tab\nkaputt �� Ende\nletzte Zeile";
+        QVERIFY2(message.endsWith(end), qPrintable(message));
 
         const QStringList lines = message.sliced(sentence.size()).split(u'\n');
         QCOMPARE(lines.size(), 5);

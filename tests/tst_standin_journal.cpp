@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(standIn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(standIn.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(standIn.readAllStandardError()),
-                 QStringLiteral("buchungViaTZ2: Das Journal „%1“ kann nicht geschrieben werden: "
-                                "%2 Die Buchung wurde nicht eingetragen.\n")
+                 QStringLiteral("buchungViaTZ2: Das Journal „%1“ kann nicht geschrieben "
+                                "werden: %2 Die Buchung wurde nicht eingetragen.\n")
                      .arg(path, reason));
         QCOMPARE(contentOf(path), journal);
     }
