@@ -97,7 +97,7 @@ BENCHMARK(uebergabe)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0)
 
 int main(int argc, char** argv)
 {
-    // The bridge finds the script from the application's own path, which needs the object.
+    // The bridge waits for the script in an event loop, which needs the application object.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

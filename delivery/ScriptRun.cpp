@@ -1,180 +1,208 @@
 #include "ScriptRun.h"
 
 #include "DeliveryError.h"
+#include "ErrorOutput.h"
+#include "Laufsteuerung.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
-
-constexpr qsizetype keptErrorBytes = 4096;
-constexpr int shownErrorLines = 5;
-
-#ifdef Q_OS_MACOS
-const QByteArray scriptHost = "/usr/bin/osascript";
-#endif
-
-QStringList commandLine(const QString& scriptPath, const QStringList& werte)
-{
-#ifdef Q_OS_MACOS
-    return QStringList{QString::fromUtf8(scriptHost), scriptPath} + werte;
-#else
-    return QStringList{scriptPath} + werte;
-#endif
-}
 
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-QString startFailure(const QString& scriptPath, int error)
+void setCommand(QProcess& process, const QString& scriptPath, const QStringList& werte)
 {
-    const QString why = error == EACCES  ? QStringLiteral("Es fehlt die Ausführungsberechtigung.")
-                        : error == ENOENT ? QStringLiteral("Die Datei oder ihr Interpreter fehlt.")
-                        : error == ENOEXEC
-                            ? QStringLiteral("Die Datei ist kein ausführbares Programm.")
-                            : QStringLiteral("Systemfehler %1.").arg(error);
+    // An absolute path, so that nothing is looked up in PATH.
+    const QString script = QFileInfo(scriptPath).absoluteFilePath();
+#ifdef Q_OS_MACOS
+    process.setProgram(QStringLiteral("/usr/bin/osascript"));
+    process.setArguments(QStringList{script} + werte);
+#else
+    process.setProgram(script);
+    process.setArguments(werte);
+#endif
+}
+
+// QProcess tells why a start failed only as text, "function: message", the message being
+// what qt_error_string gives for the system's error number.
+bool failedWith(const QProcess& process, int error)
+{
+    return process.errorString().endsWith(qt_error_string(error));
+}
+
+QString startFailure(const QString& scriptPath, const QProcess& process)
+{
+    if (failedWith(process, E2BIG))
+        return QStringLiteral("Die Werte dieser Buchung sind zu lang für einen Lauf des "
+                              "Buchungsskripts; die Buchung wurde nicht übergeben.");
+    const QString why =
+        failedWith(process, EACCES)   ? QStringLiteral("Es fehlt die Ausführungsberechtigung.")
+        : failedWith(process, ENOENT) ? QStringLiteral("Die Datei oder ihr Interpreter fehlt.")
+        : failedWith(process, ENOEXEC)
+            ? QStringLiteral("Die Datei ist kein ausführbares Programm.")
+            : QStringLiteral("Das System meldet „%1“.").arg(process.errorString());
     return QStringLiteral("Das Buchungsskript „%1“ konnte nicht gestartet werden. %2")
         .arg(shown(scriptPath), why);
 }
 
-// The last few lines of what the script wrote to its error output.
-QString errorTail(const QByteArray& kept)
-{
-    QStringList lines = QString::fromUtf8(kept).trimmed().split(u'\n');
-    if (lines.size() > shownErrorLines)
-        lines = lines.mid(lines.size() - shownErrorLines);
-    return lines.join(u'\n').trimmed();
-}
-
-QString withErrorOutput(QString message, const QByteArray& kept)
-{
-    const QString tail = errorTail(kept);
-    if (!tail.isEmpty())
-        message += QStringLiteral(" Meldung des Skripts:\n") + tail;
-    return message;
-}
-
-class Pipe
+// One run of the script, waited for in an event loop of its own.
+class ScriptRun
 {
 public:
-    Pipe()
+    ScriptRun(const QString& scriptPath, const QStringList& werte, const RunLimits& limits)
+        : m_scriptPath(scriptPath), m_limits(limits)
     {
-        if (::pipe(m_ends) != 0)
-            throw DeliveryError(
-                QStringLiteral("Das Buchungsskript konnte nicht gestartet werden: Das System "
-                               "stellt keine Verbindung zum Skript bereit."));
-        ::fcntl(m_ends[0], F_SETFD, FD_CLOEXEC);
-        ::fcntl(m_ends[1], F_SETFD, FD_CLOEXEC);
+        setCommand(m_process, scriptPath, werte);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_loop,
+                         [this] { m_errorTail.append(m_process.readAllStandardError()); });
+        // Qt reports the end as soon as the process is gone; it does not wait for the end
+        // of the error output, which a child left behind may hold open for long.
+        QObject::connect(&m_process, &QProcess::finished, &m_loop, &QEventLoop::quit);
+        QObject::connect(&m_process, &QProcess::errorOccurred, &m_loop,
+                         [this](QProcess::ProcessError error) {
+                             if (error == QProcess::FailedToStart)
+                                 m_loop.quit();
+                         });
+
+        // Precise, so that a run ended as too long has really had all of its time.
+        m_limit.setSingleShot(true);
+        m_limit.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_limit, &QTimer::timeout, &m_loop, [this] { end(Ending::TimedOut); });
+        m_grace.setSingleShot(true);
+        m_grace.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_grace, &QTimer::timeout, &m_process, &QProcess::kill);
     }
-    ~Pipe()
+
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    void stopOnRequestOf(Laufsteuerung& steuerung)
     {
-        closeRead();
-        closeWrite();
+        QObject::connect(&steuerung, &Laufsteuerung::stoppAngefordert, &m_loop,
+                         [this] { end(Ending::Stopped); });
     }
-    int read() const { return m_ends[0]; }
-    int write() const { return m_ends[1]; }
-    void closeRead() { closeEnd(0); }
-    void closeWrite() { closeEnd(1); }
+
+    // Returns once the script has ended, or without starting it when the run was stopped
+    // or the application quit first.
+    void wait()
+    {
+        // Started from inside the loop: once the application has begun to quit, the loop
+        // returns at once, and no script is started that would only be ended again.
+        QMetaObject::invokeMethod(&m_loop, [this] { start(); }, Qt::QueuedConnection);
+        m_loop.exec();
+        // Only the application's end leaves the loop while the script still runs, and then
+        // every event loop returns at once: the script is ended without one.
+        if (m_process.state() != QProcess::NotRunning)
+            endWithoutEventLoop();
+        if (m_started)
+            m_errorTail.append(m_process.readAllStandardError());
+    }
+
+    void throwUnlessDone() const
+    {
+        if (!m_started)
+            throw BookingStopped(BookingStopped::Stand::NichtBegonnen);
+        if (m_ending == Ending::Stopped)
+            throw BookingStopped(BookingStopped::Stand::Unterbrochen, m_errorTail.readable());
+        if (m_ending == Ending::TimedOut)
+            throw BookingTimedOut(m_limits.longest, m_errorTail.readable());
+        if (m_process.error() == QProcess::FailedToStart)
+            throw DeliveryError(startFailure(m_scriptPath, m_process));
+        if (m_process.exitStatus() == QProcess::CrashExit)
+            // On Unix QProcess gives the number of the signal as the exit code of a crash.
+            throw DeliveryError(withScriptMessage(
+                QStringLiteral("Das Buchungsskript wurde durch das Signal %1 beendet.")
+                    .arg(m_process.exitCode()),
+                m_errorTail.readable()));
+        if (m_process.exitCode() != 0)
+            throw DeliveryError(withScriptMessage(
+                QStringLiteral("Das Buchungsskript meldete einen Fehler (Exit-Code %1).")
+                    .arg(m_process.exitCode()),
+                m_errorTail.readable()));
+    }
 
 private:
-    void closeEnd(int which)
+    enum class Ending { ByItself, Stopped, TimedOut };
+
+    void start()
     {
-        if (m_ends[which] >= 0)
-            ::close(m_ends[which]);
-        m_ends[which] = -1;
+        if (m_ending != Ending::ByItself) {
+            m_loop.quit();
+            return;
+        }
+        m_started = true;
+        m_process.start();
+        if (m_process.state() == QProcess::NotRunning)
+            m_loop.quit();
+        else
+            m_limit.start(m_limits.longest);
     }
-    int m_ends[2] = {-1, -1};
+
+    void end(Ending why)
+    {
+        // A script that has just ended by itself keeps its own outcome.
+        if (m_ending != Ending::ByItself ||
+            (m_started && m_process.state() == QProcess::NotRunning))
+            return;
+        m_ending = why;
+        if (!m_started) {
+            m_loop.quit();
+            return;
+        }
+        m_limit.stop();
+        m_process.terminate();
+        m_grace.start(m_limits.grace);
+    }
+
+    void endWithoutEventLoop()
+    {
+        m_ending = Ending::Stopped;
+        m_process.terminate();
+        if (!m_process.waitForFinished(int(m_limits.grace.count()))) {
+            m_process.kill();
+            m_process.waitForFinished(-1);
+        }
+    }
+
+    QString m_scriptPath;
+    RunLimits m_limits;
+    QEventLoop m_loop;
+    QProcess m_process;
+    QTimer m_limit;
+    QTimer m_grace;
+    ErrorTail m_errorTail;
+    bool m_started = false;
+    Ending m_ending = Ending::ByItself;
 };
-
-// Reads the error output to its end, keeping only its last bytes: a script that writes a
-// lot must not fill the memory, and the end of what it wrote says most about why it failed.
-QByteArray drainKeepingTail(int fd)
-{
-    QByteArray kept;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return kept;
-        kept.append(buffer, got);
-        if (kept.size() > keptErrorBytes)
-            kept.remove(0, kept.size() - keptErrorBytes);
-    }
-}
-
-int waitForExit(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return status;
-}
-
-pid_t spawn(const QString& scriptPath, const QStringList& arguments, const Pipe& errorPipe)
-{
-    std::vector<QByteArray> encoded;
-    encoded.reserve(arguments.size());
-    for (const QString& argument : arguments)
-        encoded.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : encoded)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe.write(), STDERR_FILENO);
-
-    pid_t pid = -1;
-    const QByteArray program = QFile::encodeName(arguments.first());
-    const int error = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(),
-                                    environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw DeliveryError(startFailure(scriptPath, error));
-    return pid;
-}
 
 } // namespace
 
-void runBookingScript(const QString& scriptPath, const QStringList& werte)
+void runBookingScript(const QString& scriptPath, const QStringList& werte,
+                      Laufsteuerung* steuerung, const RunLimits& limits)
 {
-    Pipe errorPipe;
-    const pid_t pid = spawn(scriptPath, commandLine(scriptPath, werte), errorPipe);
-    errorPipe.closeWrite();
-    const QByteArray errorOutput = drainKeepingTail(errorPipe.read());
-    const int status = waitForExit(pid);
+    if (steuerung && steuerung->gestoppt())
+        throw BookingStopped(BookingStopped::Stand::NichtBegonnen);
+    if (!QCoreApplication::instance())
+        // Without it no event loop runs, and the wait would never end.
+        throw DeliveryError(QStringLiteral("Das Buchungsskript kann nur aus der laufenden "
+                                           "Anwendung gestartet werden."));
 
-    if (status < 0)
-        throw DeliveryError(QStringLiteral("Das Ende des Buchungsskripts „%1“ ließ sich nicht "
-                                           "abwarten.")
-                                .arg(shown(scriptPath)));
-    if (WIFSIGNALED(status))
-        throw DeliveryError(withErrorOutput(
-            QStringLiteral("Das Buchungsskript wurde durch das Signal %1 beendet.")
-                .arg(WTERMSIG(status)),
-            errorOutput));
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        throw DeliveryError(withErrorOutput(
-            QStringLiteral("Das Buchungsskript meldete einen Fehler (Exit-Code %1).")
-                .arg(WEXITSTATUS(status)),
-            errorOutput));
+    ScriptRun run(scriptPath, werte, limits);
+    if (steuerung)
+        run.stopOnRequestOf(*steuerung);
+    run.wait();
+    run.throwUnlessDone();
 }

@@ -1,11 +1,10 @@
 #include "buchungViaTZ2.h"
 
+#include "ExecutablePath.h"
 #include "ScriptLocation.h"
 #include "ScriptRun.h"
 
-#include <QCoreApplication>
-
-void buchungViaTZ2(const QStringList& werte)
+void buchungViaTZ2(const QStringList& werte, Laufsteuerung* steuerung)
 {
-    runBookingScript(locateBookingScript(QCoreApplication::applicationFilePath()), werte);
+    runBookingScript(locateBookingScript(executablePath()), werte, steuerung);
 }

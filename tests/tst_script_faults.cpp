@@ -1,12 +1,15 @@
 // Booking scripts that misbehave in ways a real one might: failing without a word, flooding
-// their output, writing bytes that are no text, crashing, waiting for input. Every run must
-// end, and a failed one in one German sentence with the end of what the script said.
+// their output, writing bytes that are no text, crashing, waiting for input, leaving a child
+// behind. Every run must end, and a failed one in one German sentence with the end of what
+// the script said, in lines a message box can show.
 #include "DeliveryError.h"
 #include "ScriptRun.h"
+#include "ShellScript.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -14,25 +17,14 @@ const QStringList werte{"01.02.2021", "01.02.2021", "500", "Giro", "Unbekannt", 
                         "Anna", "Miete"};
 
 // Gives the failure's message, or an empty text when the run counted as done.
-QString runScript(const QString& scriptPath)
+QString runScript(const QString& scriptPath, const QStringList& values = werte)
 {
     try {
-        runBookingScript(scriptPath, werte);
+        runBookingScript(scriptPath, values);
     } catch (const DeliveryError& failure) {
         return failure.message();
     }
     return {};
-}
-
-QString writeScript(const QTemporaryDir& dir, const QByteArray& body)
-{
-    QFile script(dir.filePath("buchungViaTZ2.scpt"));
-    if (!script.open(QIODevice::WriteOnly))
-        return {};
-    script.write("#!/bin/sh\n" + body + "\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    return script.fileName();
 }
 
 } // namespace
@@ -83,7 +75,7 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = writeScript(dir, script);
+        const QString path = writeShellScript(dir, script);
         QVERIFY(!path.isEmpty());
         QCOMPARE(runScript(path), message);
     }
@@ -93,7 +85,7 @@ private slots:
     void binaryErrorOutputStillEndsInTheLastLine()
     {
         QTemporaryDir dir;
-        const QString path = writeScript(
+        const QString path = writeShellScript(
             dir, "printf '\\377\\376\\000\\001\\033[31m\\n' >&2; head -c 5000 /dev/zero | tr '\\0' '\\377' >&2; "
                  "printf '\\nSaldora ist gesperrt\\n' >&2; exit 2");
         const QString message = runScript(path);
@@ -102,6 +94,87 @@ private slots:
                  qPrintable(message));
         QVERIFY2(message.endsWith("\nSaldora ist gesperrt"), qPrintable(message.right(100)));
         QVERIFY2(message.size() < 5000, qPrintable(QString::number(message.size())));
+    }
+
+    // A line of 10,000 characters is wrapped and only its end shown; escape sequences, tabs
+    // and bytes that are no UTF-8 become visible characters, so nothing runs off the screen
+    // or vanishes.
+    void errorOutputBecomesAFewReadableLines()
+    {
+        QTemporaryDir dir;
+        const QString path = writeShellScript(
+            dir, "head -c 10000 /dev/zero | tr '\\0' 'y' >&2\n"
+                 "printf '\\nFarbe \\033[31mrot\\033[0m\\tTab\\r\\n' >&2\n"
+                 "printf 'kaputt \\377\\376 Ende\\n' >&2\n"
+                 "printf 'letzte Zeile\\n' >&2\n"
+                 "exit 1");
+        const QString message = runScript(path);
+        const QString sentence =
+            "Das Buchungsskript meldete einen Fehler (Exit-Code 1). Meldung des Skripts:\n";
+        QVERIFY2(message.startsWith(sentence), qPrintable(message));
+        const QString end = "\nFarbe ␛[31mrot␛[0m␉Tab\nkaputt �� Ende\nletzte Zeile";
+        QVERIFY2(message.endsWith(end), qPrintable(message));
+
+        const QStringList lines = message.sliced(sentence.size()).split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        for (const QString& line : lines.first(2)) {
+            QVERIFY2(!line.isEmpty() && line.size() <= 100, qPrintable(line));
+            QCOMPARE(line, QString(line.size(), u'y'));
+        }
+    }
+
+    // A script that exits while a child it started in the background still holds its error
+    // output: each run returns when the script is gone, not when the child is. Four runs
+    // whose children each live a minute stay far within the deadline.
+    void aChildHoldingTheErrorOutputDoesNotHoldTheRun()
+    {
+        QTemporaryDir dir;
+        const LeftBehind children(dir.filePath("kinder"));
+        const QString path = writeShellScript(
+            dir, "echo 'Saldora startet' >&2\n"
+                 "sleep 60 &\n"
+                 "echo $! >> \"$(dirname \"$0\")/kinder\"\n"
+                 "exit ${STATUS:-0}");
+        QElapsedTimer clock;
+        clock.start();
+        for (int run = 0; run < 3; ++run)
+            QCOMPARE(runScript(path), QString());
+        qputenv("STATUS", "4");
+        const QString message = runScript(path);
+        qunsetenv("STATUS");
+        QCOMPARE(message, "Das Buchungsskript meldete einen Fehler (Exit-Code 4). Meldung des "
+                          "Skripts:\nSaldora startet");
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Values longer than the system lets one program start take are refused by the system;
+    // the message says so, not that the script is broken.
+    void valuesTooLongForOneRun_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QStringList oneLongValue = werte;
+        oneLongValue[7] = QString(140000, u'x');
+        QTest::newRow("one value of 140,000 characters") << oneLongValue;
+
+        const long argMax = ::sysconf(_SC_ARG_MAX);
+        if (argMax > 0 && argMax < 64L * 1024 * 1024) {
+            // Each value below the limit Linux sets on a single one, all of them above ARG_MAX.
+            QStringList many = werte;
+            for (long total = 0; total <= argMax; total += 100000 + 1)
+                many.append(QString(100000, u'x'));
+            QTest::newRow("all values together beyond ARG_MAX") << many;
+        }
+    }
+
+    void valuesTooLongForOneRun()
+    {
+        QFETCH(QStringList, values);
+        QTemporaryDir dir;
+        const QString path = writeShellScript(dir, "touch \"$(dirname \"$0\")/lief\"");
+        QCOMPARE(runScript(path, values),
+                 "Die Werte dieser Buchung sind zu lang für einen Lauf des Buchungsskripts; die "
+                 "Buchung wurde nicht übergeben.");
+        QVERIFY(!QFile::exists(dir.filePath("lief")));
     }
 };
 

@@ -1,0 +1,9 @@
+#include "Laufsteuerung.h"
+
+void Laufsteuerung::stoppen()
+{
+    if (m_gestoppt)
+        return;
+    m_gestoppt = true;
+    emit stoppAngefordert();
+}
