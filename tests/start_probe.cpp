@@ -1,8 +1,13 @@
-// umbuchar-startprobe ende|tastatur|menue
+// umbuchar-startprobe ende|tastatur|menue|schliessen [EXPORTDATEI]
 // Starts Umbuchar exactly as main() does, then, once the main window is open, ends it the
 // way the argument says: the button "Ende", Ctrl+Q (Command-Q on macOS) on the main window,
-// or the quit item of the menu. The exit code is the application's own; 3 means that
-// nothing ended it within ten seconds, 4 that no main window opened.
+// the quit item of the menu, or the window's close button. With an export file it first
+// chooses that file, types "Girokonto" and sends, and ends the program while the booking
+// script runs for the first time, before the progress window appears (the script counts its
+// runs in $UMBUCHAR_AUFZEICHNUNG/anzahl).
+// Every message box is answered at once and its text printed on standard output.
+// The exit code is the application's own; 3 means that nothing ended it within twenty
+// seconds, 4 that no main window opened.
 
 #include "App.h"
 #include "Fenster1.h"
@@ -10,9 +15,16 @@
 #include "Menue.h"
 #include "Startup.h"
 
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -25,13 +37,8 @@ Fenster1* openMainWindow()
     return nullptr;
 }
 
-void end(const QString& how)
+void end(Fenster1* window, const QString& how)
 {
-    Fenster1* window = openMainWindow();
-    if (!window) {
-        QCoreApplication::exit(4);
-        return;
-    }
     if (how == "ende") {
         QTest::mouseClick(window->btn_quit(), Qt::LeftButton);
     } else if (how == "tastatur") {
@@ -41,7 +48,57 @@ void end(const QString& how)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (how == "menue") {
         Menü::shared()->findChild<QAction*>("FileQuit")->trigger();
+    } else if (how == "schliessen") {
+        window->close();
     }
+}
+
+// Plays the user in front of the dialogs: picks `exportFile` in the file dialog, reads every
+// message aloud (to standard output) and dismisses it.
+void answerDialogs(const QString& exportFile)
+{
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+        // Typed into the name field, as a user would: selectFile() leaves a field that has the
+        // focus alone.
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(exportFile);
+        static_cast<QDialog*>(files)->accept(); // public in QDialog
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        std::printf("%s\n", box->text().toUtf8().constData());
+        std::fflush(stdout);
+        box->buttons().first()->click();
+    } else if (modal && modal->windowTitle() == u"Bestätigung") {
+        std::printf("%s\n", modal->windowTitle().toUtf8().constData());
+        std::fflush(stdout);
+        modal->accept();
+    }
+}
+
+int scriptRuns()
+{
+    QFile count(qEnvironmentVariable("UMBUCHAR_AUFZEICHNUNG") + "/anzahl");
+    return count.open(QIODevice::ReadOnly) ? count.readAll().trimmed().toInt() : 0;
+}
+
+// Chooses the export, sends, and ends the program once the first script run has begun.
+void endWhileSending(Fenster1* window, const QString& how, const QString& exportFile)
+{
+    auto* dialogs = new QTimer(window);
+    QObject::connect(dialogs, &QTimer::timeout, [exportFile] { answerDialogs(exportFile); });
+    dialogs->start(20);
+
+    window->ed_Kontoname()->setText("Girokonto");
+    QTest::mouseClick(window->btn_datei(), Qt::LeftButton);
+    auto* firstRun = new QTimer(window);
+    QObject::connect(firstRun, &QTimer::timeout, [=] {
+        if (scriptRuns() < 1)
+            return;
+        firstRun->stop();
+        end(window, how);
+    });
+    firstRun->start(10);
+    QTest::mouseClick(window->btn_save(), Qt::LeftButton);
 }
 
 } // namespace
@@ -53,8 +110,17 @@ int main(int argc, char** argv)
     starte(app);
 
     const QString how = app.arguments().value(1);
+    const QString exportFile = app.arguments().value(2);
     // Queued after start-up's own step, so the main window is open by then.
-    QTimer::singleShot(0, &app, [how] { end(how); });
-    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(3); });
+    QTimer::singleShot(0, &app, [how, exportFile] {
+        Fenster1* window = openMainWindow();
+        if (!window)
+            QCoreApplication::exit(4);
+        else if (exportFile.isEmpty())
+            end(window, how);
+        else
+            endWhileSending(window, how, exportFile);
+    });
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
     return app.exec();
 }

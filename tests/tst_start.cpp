@@ -9,7 +9,10 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -100,6 +103,7 @@ private slots:
         QTest::newRow("button Ende") << "ende";
         QTest::newRow("Ctrl+Q on the main window") << "tastatur";
         QTest::newRow("quit item of the menu") << "menue";
+        QTest::newRow("closing the main window") << "schliessen";
     }
 
     void endsWithExitCodeZero()
@@ -114,6 +118,61 @@ private slots:
         QVERIFY(probe.waitForFinished(30000));
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 0);
+    }
+
+    // Ending the program while a booking script runs: the run is stopped, the user reads how
+    // far the send got, and then the program ends as asked, with exit code 0.
+    void endingDuringASendStopsTheSendFirst_data() { endsWithExitCodeZero_data(); }
+
+    void endingDuringASendStopsTheSendFirst()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QFETCH(QString, how);
+        QTemporaryDir root;
+        const QString contents = root.filePath("Umbuchar.app/Contents");
+        QVERIFY(QDir().mkpath(contents + "/MacOS"));
+        QVERIFY(QDir().mkpath(contents + "/Resources"));
+        const QString probePath = contents + "/MacOS/umbuchar-startprobe";
+        QVERIFY(QFile::copy(QStringLiteral(STARTPROBE_PATH), probePath));
+        QFile script(contents + "/Resources/buchungViaTZ2.scpt");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        // Counts its runs when it begins and notes each one that ends; each takes two seconds,
+        // longer than the progress window waits before it appears.
+        script.write("#!/bin/sh\n"
+                     "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
+                     "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
+                     "echo \"$n\" > \"$dir/anzahl\"\n"
+                     "trap 'kill $pid; exit 143' TERM\n"
+                     "sleep 2 & pid=$!\n"
+                     "wait $pid\n"
+                     "echo \"$n\" >> \"$dir/beendet\"\n");
+        script.close();
+        for (const QString& file : {probePath, script.fileName()})
+            QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner));
+
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(probe.readAllStandardOutput());
+
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        // The one message, and no confirmation.
+        QCOMPARE(shown, "Die Übergabe brach bei Zeile 2 ab; davor wurden 0 von 4 Buchungen "
+                        "übergeben. Das Senden wurde abgebrochen, während das Buchungsskript lief; "
+                        "der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, ist "
+                        "ungewiss; bitte in Saldora nachsehen.\n");
+        QVERIFY(!QFile::exists(root.filePath("beendet"))); // the first run was ended part-way
+        QFile begun(root.filePath("anzahl"));
+        QVERIFY(begun.open(QIODevice::ReadOnly));
+        QCOMPARE(begun.readAll(), "1\n"); // and no second one began
     }
 };
 

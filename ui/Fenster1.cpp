@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ExportReader.h"
 #include "FileType.h"
+#include "Laufsteuerung.h"
 #include "Menue.h"
 #include "Points.h"
 #include "QtDialogs.h"
@@ -62,11 +63,6 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const
 }
 
 } // namespace
-
-void Fenster1::lieferungAnSkript(const Buchungssatz& satz)
-{
-    buchungViaTZ2(satz.alsListe());
-}
 
 Fenster1* Fenster1::shared()
 {
@@ -240,6 +236,8 @@ void Fenster1::sendenAnhalten(NachDemSenden danach)
 {
     m_nachDemSenden = danach;
     m_anhaltenVerlangt = true;
+    if (m_laufsteuerung)
+        m_laufsteuerung->stoppen();
 }
 
 void Fenster1::btn_save_Action()
@@ -328,11 +326,18 @@ void Fenster1::Laden()
 
 Fenster1::Sendung Fenster1::buchung_erzeugen()
 {
+    Laufsteuerung laufsteuerung;
+    m_laufsteuerung = &laufsteuerung;
+    const auto forget = qScopeGuard([this] { m_laufsteuerung = nullptr; });
+    const Lieferung anSkript = [&laufsteuerung](const Buchungssatz& satz) {
+        buchungViaTZ2(satz.alsListe(), &laufsteuerung);
+    };
+
     const std::unique_ptr<SendProgress> progress =
         m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
     Sendung sendung;
     sendung.uebergeben = ::buchung_erzeugen(
-        ed_Kontoname()->text(), m_zeilen, m_lieferung,
+        ed_Kontoname()->text(), m_zeilen, m_lieferung ? m_lieferung : anSkript,
         [&](qsizetype uebergeben, qsizetype gesamt) {
             sendung.gesamt = gesamt;
             return progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;

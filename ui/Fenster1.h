@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class Dialogs;
+class Laufsteuerung;
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
@@ -32,14 +33,13 @@ public:
     // handlers can be reached meanwhile.
     bool sendetGerade() const { return m_sendetGerade; }
 
-    // Hands one record to the booking script of the application bundle.
-    static void lieferungAnSkript(const Buchungssatz& satz);
-
     // The shared instance: the open main window, or a new one, shown at once.
     static Fenster1* shared();
 
-    // `dialogs` must outlive the window; `lieferung` takes every record of a send.
-    explicit Fenster1(Dialogs& dialogs, Lieferung lieferung = lieferungAnSkript);
+    // `dialogs` must outlive the window; `lieferung` takes every record of a send. Without
+    // one, each record goes to the booking script of the application bundle, and stopping a
+    // send also ends the script run in progress.
+    explicit Fenster1(Dialogs& dialogs, Lieferung lieferung = {});
     ~Fenster1() override;
 
     QPushButton* btn_quit() const;
@@ -90,5 +90,6 @@ private:
     Zeilenspeicher m_zeilen;
     bool m_sendetGerade = false;
     bool m_anhaltenVerlangt = false;
+    Laufsteuerung* m_laufsteuerung = nullptr; // the running send's, while there is one
     NachDemSenden m_nachDemSenden = NachDemSenden::Nichts;
 };
