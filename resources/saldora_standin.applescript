@@ -9,11 +9,13 @@ use AppleScript version "2.4" -- macOS 10.10 or later
 use framework "Foundation"
 use scripting additions
 
-property titles : {"datum", "datum2", "betrag", "von_konto", "an_konto", "art", "name", "verwendungszweck"}
+property titles : {"datum", "datum2", "betrag", "von_konto", "an_konto", "art", "name", ¬
+	"verwendungszweck"}
 
 on run argv
 	if (count of argv) is not 8 then
-		error "buchungViaTZ2: Erwartet werden 8 Werte, übergeben wurden " & (count of argv) & "." number 1
+		set valueCount to count of argv
+		error "buchungViaTZ2: Erwartet werden 8 Werte, übergeben wurden " & valueCount & "." number 1
 	end if
 	set journalFolder to homeFolder() & "/Library/Application Support/Umbuchar"
 	makeFolder(journalFolder)
@@ -29,9 +31,11 @@ end homeFolder
 
 on makeFolder(folderPath)
 	set fileManager to current application's NSFileManager's defaultManager()
-	set made to (fileManager's createDirectoryAtPath:folderPath withIntermediateDirectories:true attributes:(missing value) |error|:(missing value)) as boolean
-	if not made then
-		error "buchungViaTZ2: Der Ordner für das Journal „" & folderPath & "“ kann nicht angelegt werden." number 1
+	set made to (fileManager's createDirectoryAtPath:folderPath ¬
+		withIntermediateDirectories:true attributes:(missing value) |error|:(missing value))
+	if not (made as boolean) then
+		set why to "Der Ordner für das Journal „" & folderPath & "“ kann nicht angelegt werden."
+		error "buchungViaTZ2: " & why number 1
 	end if
 end makeFolder
 
@@ -44,7 +48,8 @@ on appendRow(journalPath, values)
 		write newText to journal as «class utf8» starting at eof
 	on error errorMessage number errorNumber
 		close access journal
-		error "buchungViaTZ2: Das Journal „" & journalPath & "“ kann nicht geschrieben werden. " & errorMessage number errorNumber
+		set why to "Das Journal „" & journalPath & "“ kann nicht geschrieben werden."
+		error "buchungViaTZ2: " & why & " " & errorMessage number errorNumber
 	end try
 	close access journal
 end appendRow

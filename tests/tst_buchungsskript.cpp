@@ -75,8 +75,7 @@ private:
                       QStringLiteral("-DCMAKE_CXX_COMPILER=" CMAKE_CXX_COMPILER_PATH),
                       QStringLiteral("-DCMAKE_PREFIX_PATH=" QT_PREFIX_PATH),
                       QStringLiteral("-DQt6_DIR=" QT6_DIR_PATH),
-                      "-DCMAKE_BUILD_TYPE=", "-DBUILD_TESTING=OFF",
-                      "-DBUCHUNGSSKRIPT=" + script});
+                      "-DCMAKE_BUILD_TYPE=", "-DBUILD_TESTING=OFF", "-DBUCHUNGSSKRIPT=" + script});
     }
 
     CMakeRun buildBundleScript() const
@@ -132,9 +131,9 @@ private slots:
         QCOMPARE(contents(bundled()), scriptBytes);
 
         const QByteArray changed = scriptBytes + "\nexit 1\n";
-        QCOMPARE(writeFile("geaendert.scpt", changed,
-                           QFileDevice::ReadOwner | QFileDevice::WriteOwner),
-                 script);
+        QCOMPARE(
+            writeFile("geaendert.scpt", changed, QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+            script);
         // Later than the first copy however coarse the file system's clock, as an edit would be.
         QFile edited(script);
         QVERIFY(edited.open(QIODevice::ReadWrite));
@@ -169,8 +168,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing file") << "fehlt.scpt" << "ist keine Datei.";
-        QTest::newRow("folder") << "ordner.scpt" << "ist keine Datei.";
+        QTest::newRow("missing file") << "fehlt.scpt"
+                                      << "ist keine Datei.";
+        QTest::newRow("folder") << "ordner.scpt"
+                                << "ist keine Datei.";
         QTest::newRow("other kind of file")
             << "skript.sh"
             << "ist weder ein übersetztes AppleScript (.scpt) noch AppleScript-Quelltext "

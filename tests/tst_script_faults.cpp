@@ -46,7 +46,7 @@ private slots:
     {
 #ifdef Q_OS_MACOS
         QSKIP("On macOS osascript runs the booking script, and these misbehaving scripts are "
-              "shell scripts; a failing AppleScript is tested by tst_buchungViaTZ2 and tst_senden.");
+              "shell scripts; tst_buchungViaTZ2 and tst_senden test a failing AppleScript.");
 #endif
     }
 
