@@ -1,6 +1,9 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what is missing first.
 # `make sanitize` and `make fuzz` build apart from them, with clang, in build/asan and build/fuzz;
 # `make bench` builds a Release of its own in build/bench and prints the benchmark figures.
+# `make dmg` builds the disk image for macOS, on macOS only.
+# BUCHUNGSSKRIPT=DATEI (to run, build, test and dmg) puts the user's own booking script into the
+# bundle instead of the stand-in; the build keeps it until BUCHUNGSSKRIPT= empties it again.
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 SANITIZER_PACKAGES := clang libclang-rt-14-dev
@@ -11,13 +14,18 @@ ifeq ($(shell uname -s),Darwin)
   CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix qt 2>/dev/null)
 endif
 
-.PHONY: deps configure build run fensterbild test test-plain sanitize fuzz bench clean
+# Passed on whenever given, even empty; CMake makes a relative path absolute from here.
+ifneq ($(origin BUCHUNGSSKRIPT),undefined)
+  BUCHUNGSSKRIPT_OPTION := "-DBUCHUNGSSKRIPT=$(BUCHUNGSSKRIPT)"
+endif
+
+.PHONY: deps configure build run fensterbild test test-plain sanitize fuzz bench dmg clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake --preset $(PRESET) $(CMAKE_PREFIX) >/dev/null
+	@cmake --preset $(PRESET) $(CMAKE_PREFIX) $(BUCHUNGSSKRIPT_OPTION) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET)
@@ -63,6 +71,18 @@ bench:
 	@# The hand-off benchmark is built only where the bridge starts the script file itself.
 	@if [ -x $(BENCH_UEBERGABE) ]; then echo $(BENCH_UEBERGABE); $(BENCH_UEBERGABE); fi
 	python3 bench/targets.py build/bench
+
+# The disk image build/release/Umbuchar-1.0.0.dmg from a Release build of its own; see
+# scripts/make-dmg.sh.
+dmg:
+ifeq ($(shell uname -s),Darwin)
+	@scripts/install-deps.sh
+	@cmake --preset release $(CMAKE_PREFIX) $(BUCHUNGSSKRIPT_OPTION) >/dev/null
+	@cmake --build --preset release
+else
+	@echo "make dmg baut das Disk-Image für macOS und läuft nur auf macOS." >&2
+	@exit 1
+endif
 
 clean:
 	rm -rf build

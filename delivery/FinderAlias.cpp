@@ -3,6 +3,7 @@
 #ifdef Q_OS_MACOS
 #include <CoreFoundation/CoreFoundation.h>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -21,35 +22,19 @@ struct CFReleaser
 
 QString resolveFinderAlias(const QString& path)
 {
-    if (!QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    // Only isAlias() tells an alias apart: since Qt 6.4 isSymLink() is true for aliases too.
+    if (!QFileInfo(path).isAlias())
         return path;
-    const QByteArray utf8 = path.toUtf8();
-    CFReleaser<CFURLRef> url{CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(utf8.constData()), utf8.size(),
-        false)};
-    if (!url.ref)
-        return path;
-
-    CFReleaser<CFBooleanRef> isAlias{nullptr};
-    if (!CFURLCopyResourcePropertyForKey(url.ref, kCFURLIsAliasFileKey, &isAlias.ref, nullptr) ||
-        !isAlias.ref || !CFBooleanGetValue(isAlias.ref))
-        return path;
-
-    CFReleaser<CFDataRef> bookmark{CFURLCreateBookmarkDataFromFile(kCFAllocatorDefault, url.ref,
-                                                                   nullptr)};
+    CFReleaser<CFURLRef> alias{QUrl::fromLocalFile(path).toCFURL()};
+    CFReleaser<CFDataRef> bookmark{
+        CFURLCreateBookmarkDataFromFile(kCFAllocatorDefault, alias.ref, nullptr)};
     if (!bookmark.ref)
         return path;
     CFReleaser<CFURLRef> target{CFURLCreateByResolvingBookmarkData(
         kCFAllocatorDefault, bookmark.ref,
         kCFBookmarkResolutionWithoutUIMask | kCFBookmarkResolutionWithoutMountingMask, nullptr,
         nullptr, nullptr, nullptr)};
-    if (!target.ref)
-        return path;
-
-    UInt8 buffer[PATH_MAX];
-    if (!CFURLGetFileSystemRepresentation(target.ref, true, buffer, sizeof buffer))
-        return path;
-    return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
+    return target.ref ? QUrl::fromCFURL(target.ref).toLocalFile() : path;
 }
 
 #else

@@ -1,12 +1,19 @@
 // The booking script bridge, run for real: a probe program copied into a bundle-shaped
 // folder hands records to a recording script in that bundle's Resources folder.
 #include "CsvRow.h"
+#include "RecordingScript.h"
+#include "StandIn.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_MACOS
+#include <CoreFoundation/CoreFoundation.h>
+#include <QUrl>
+#endif
 
 namespace {
 
@@ -40,12 +47,8 @@ public:
     {
         if (scriptPath.isEmpty())
             scriptPath = resources() + "/buchungViaTZ2.scpt";
-        QDir().mkpath(QFileInfo(scriptPath).absolutePath());
-        QFile::copy(QStringLiteral(RECORDING_SCRIPT_PATH), scriptPath);
-        if (executable)
-            setExecutable(scriptPath);
-        else
-            QFile::setPermissions(scriptPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!RecordingScript::installAt(scriptPath, executable))
+            qWarning("the recording script could not be put at %s", qPrintable(scriptPath));
     }
 
     ProbeRun run(const QStringList& arguments, const QString& workingDirectory = {},
@@ -67,28 +70,7 @@ public:
     }
 
     // Every run of the recording script, each as the list of its arguments.
-    QList<QStringList> recordedRuns() const
-    {
-        QFile file(recordFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        QList<QStringList> runs;
-        qsizetype pos = 0;
-        while (pos < bytes.size()) {
-            const qsizetype lineEnd = bytes.indexOf('\n', pos);
-            const int count = bytes.mid(pos, lineEnd - pos).toInt();
-            pos = lineEnd + 1;
-            QStringList arguments;
-            for (int i = 0; i < count; ++i) {
-                const qsizetype end = bytes.indexOf('\0', pos);
-                arguments.append(QString::fromUtf8(bytes.mid(pos, end - pos)));
-                pos = end + 1;
-            }
-            runs.append(arguments);
-        }
-        return runs;
-    }
+    QList<QStringList> recordedRuns() const { return RecordingScript::runsIn(recordFile()); }
 
 private:
     static void setExecutable(const QString& file)
@@ -111,6 +93,25 @@ QString writeExport(const QString& path, qsizetype records)
                        .toUtf8());
     return path;
 }
+
+#ifdef Q_OS_MACOS
+// Makes a Finder alias at `aliasPath` that leads to `target`, through the bookmark files that
+// the Finder writes for an alias.
+bool makeFinderAlias(const QString& target, const QString& aliasPath)
+{
+    const CFURLRef targetUrl = QUrl::fromLocalFile(target).toCFURL();
+    const CFURLRef aliasUrl = QUrl::fromLocalFile(aliasPath).toCFURL();
+    const CFDataRef bookmark = CFURLCreateBookmarkData(
+        kCFAllocatorDefault, targetUrl, kCFURLBookmarkCreationSuitableForBookmarkFile, nullptr,
+        nullptr, nullptr);
+    const bool written = bookmark && CFURLWriteBookmarkDataToFile(bookmark, aliasUrl, 0, nullptr);
+    if (bookmark)
+        CFRelease(bookmark);
+    CFRelease(aliasUrl);
+    CFRelease(targetUrl);
+    return written;
+}
+#endif
 
 } // namespace
 
@@ -206,8 +207,8 @@ private slots:
         if (linkFolder)
             QVERIFY(QFile::link(folder, bundle.resources()));
         if (linkScript) {
-            bundle.installRecordingScript(bundle.path("Scripts/recorder.sh"));
-            QVERIFY(QFile::link(bundle.path("Scripts/recorder.sh"),
+            bundle.installRecordingScript(bundle.path("Scripts/recorder.scpt"));
+            QVERIFY(QFile::link(bundle.path("Scripts/recorder.scpt"),
                                 folder + "/buchungViaTZ2.scpt"));
         } else {
             bundle.installRecordingScript(folder + "/buchungViaTZ2.scpt");
@@ -217,6 +218,34 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(bundle.recordedRuns(), (QList<QStringList>{{"über", "Link"}}));
     }
+
+#ifdef Q_OS_MACOS
+    void followsFinderAliases_data() { followsLinkedResourcesAndScript_data(); }
+
+    void followsFinderAliases()
+    {
+        QFETCH(bool, linkFolder);
+        QFETCH(bool, linkScript);
+        Bundle bundle;
+        const QString folder = linkFolder ? bundle.path("Elsewhere/Res") : bundle.resources();
+        QVERIFY(QDir().mkpath(folder));
+        if (linkFolder)
+            QVERIFY(makeFinderAlias(folder, bundle.resources()));
+        const QString script = folder + "/buchungViaTZ2.scpt";
+        if (linkScript) {
+            bundle.installRecordingScript(bundle.path("Scripts/recorder.scpt"));
+            QVERIFY(makeFinderAlias(bundle.path("Scripts/recorder.scpt"), script));
+        } else {
+            bundle.installRecordingScript(script);
+        }
+        QCOMPARE(QFileInfo(bundle.resources()).isAlias(), linkFolder);
+        QCOMPARE(QFileInfo(script).isAlias(), linkScript);
+
+        const ProbeRun run = bundle.run({"--werte", "über", "Alias"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(bundle.recordedRuns(), (QList<QStringList>{{"über", "Alias"}}));
+    }
+#endif
 
     void refusesAScriptItCannotRun_data()
     {
@@ -237,6 +266,11 @@ private slots:
     {
         QFETCH(QString, layout);
         QFETCH(QString, message);
+#ifdef Q_OS_MACOS
+        if (layout == u"not-executable")
+            QSKIP("On macOS osascript only reads the compiled script, which needs no permission "
+                  "to be executed there.");
+#endif
         Bundle bundle;
         if (layout == u"no-script")
             QDir().mkpath(bundle.resources());
@@ -265,14 +299,28 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(QString, reason);
+#ifdef Q_OS_MACOS
+        if (how == u"signal")
+            QSKIP("An AppleScript cannot end its own osascript by a signal; the bridge's report "
+                  "of a signal is tested where the script is a program.");
+#endif
         Bundle bundle;
         bundle.installRecordingScript();
 
         const ProbeRun run = bundle.run({writeExport(bundle.path("export.csv"), 5), "Giro"}, {},
                                         {"FAIL_AT_RUN=3", "FAIL_HOW=" + how});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, "Die Übergabe brach bei Zeile 4 ab; davor wurden 2 von 5 Buchungen "
-                          "übergeben. " + reason);
+        const QString handedOver = "Die Übergabe brach bei Zeile 4 ab; davor wurden 2 von 5 "
+                                   "Buchungen übergeben. ";
+#ifdef Q_OS_MACOS
+        // osascript ends every failed script with status 1 and words of its own around the error.
+        QVERIFY2(run.err.startsWith(handedOver + "Das Buchungsskript meldete einen Fehler "
+                                                 "(Exit-Code 1). Meldung des Skripts:\n"),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains("Saldora antwortet nicht"), qPrintable(run.err));
+#else
+        QCOMPARE(run.err, handedOver + reason);
+#endif
         const QList<QStringList> runs = bundle.recordedRuns();
         QCOMPARE(runs.size(), 2);
         QCOMPARE(runs[1][7], "Nr 2");
@@ -285,13 +333,17 @@ private slots:
         const ProbeRun run =
             bundle.run({"--werte", "x"}, {}, {"FAIL_AT_RUN=1", "FAIL_HOW=chatty"});
         QCOMPARE(run.exitCode, 1);
+#ifdef Q_OS_MACOS
+        QVERIFY2(run.err.contains("Saldora ist beschäftigt"), qPrintable(run.err.right(200)));
+#else
         QVERIFY2(run.err.endsWith("Saldora ist beschäftigt"), qPrintable(run.err.right(200)));
+#endif
         QVERIFY2(run.err.size() < 5000, qPrintable(QString::number(run.err.size())));
     }
 
 #ifdef BOOKING_STANDIN_PATH
-    // The stand-in that the build places in the application bundle where no AppleScript
-    // host exists.
+    // The stand-in that the build places in the application bundle when the user gives no
+    // booking script.
     void standInJournalsEachBookingAsItCame()
     {
         Bundle bundle;
@@ -301,12 +353,12 @@ private slots:
         const QStringList first{"01.02.2021", "01.02.2021", "500", "Giro", "Unbekannt",
                                 "$(touch x); `id`", "Anna \"Nanni\"", "zwei\nZeilen"};
         const QStringList second{"", "", "", "", "", "", "", "-"};
-        const QString dataHome = "XDG_DATA_HOME=" + bundle.path("daten");
+        const QString dataHome = StandIn::journalSetting(bundle.path("daten"));
 
         QCOMPARE(bundle.run(QStringList{"--werte"} + first, {}, {dataHome}).err, QString());
         QCOMPARE(bundle.run(QStringList{"--werte"} + second, {}, {dataHome}).err, QString());
 
-        QFile journal(bundle.path("daten/Umbuchar/buchungen.csv"));
+        QFile journal(StandIn::journalIn(bundle.path("daten")));
         QVERIFY(journal.open(QIODevice::ReadOnly));
         QByteArray expected = "\"datum\",\"datum2\",\"betrag\",\"von_konto\",\"an_konto\","
                               "\"art\",\"name\",\"verwendungszweck\"\n";
@@ -321,14 +373,22 @@ private slots:
         QTemporaryDir dataHome;
         QProcess standIn;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", dataHome.path());
+        const QString setting = StandIn::journalSetting(dataHome.path());
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
         standIn.setProcessEnvironment(env);
-        standIn.start(QStringLiteral(BOOKING_STANDIN_PATH), {"1", "2", "3"});
+        const QStringList command =
+            StandIn::command(QStringLiteral(BOOKING_STANDIN_PATH), {"1", "2", "3"});
+        standIn.start(command.first(), command.mid(1));
         QVERIFY(standIn.waitForFinished());
         QCOMPARE(standIn.exitCode(), 1);
-        QCOMPARE(QString::fromUtf8(standIn.readAllStandardError()),
-                 "buchungViaTZ2: Erwartet werden 8 Werte, übergeben wurden 3.\n");
-        QVERIFY(!QFile::exists(dataHome.filePath("Umbuchar/buchungen.csv")));
+        const QString said = QString::fromUtf8(standIn.readAllStandardError());
+#ifdef Q_OS_MACOS
+        QVERIFY2(said.contains("buchungViaTZ2: Erwartet werden 8 Werte, übergeben wurden 3."),
+                 qPrintable(said));
+#else
+        QCOMPARE(said, "buchungViaTZ2: Erwartet werden 8 Werte, übergeben wurden 3.\n");
+#endif
+        QVERIFY(!QFile::exists(StandIn::journalIn(dataHome.path())));
     }
 #endif
 };

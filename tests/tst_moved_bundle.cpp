@@ -1,6 +1,8 @@
 // The bridge finds the booking script from where the program is at the moment of each
 // hand-off: a bundle renamed while the program runs still has its script found, in the new
 // place.
+#include "RecordingScript.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,11 +21,9 @@ private slots:
         QVERIFY(QDir().mkpath(contents + "/MacOS"));
         QVERIFY(QDir().mkpath(contents + "/Resources"));
         const QString probe = contents + "/MacOS/moving-probe";
-        const QString script = contents + "/Resources/buchungViaTZ2.scpt";
         QVERIFY(QFile::copy(QStringLiteral(MOVING_PROBE_PATH), probe));
-        QVERIFY(QFile::copy(QStringLiteral(RECORDING_SCRIPT_PATH), script));
-        for (const QString& file : {probe, script})
-            QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner));
+        QVERIFY(RecordingScript::installAt(contents + "/Resources/buchungViaTZ2.scpt"));
 
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,12 +36,9 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
 
         QVERIFY(!QFile::exists(root.filePath("Umbuchar.app")));
-        QFile record(root.filePath("aufzeichnung"));
-        QVERIFY(record.open(QIODevice::ReadOnly));
-        // The recording script's format: the count of arguments on a line, then each ended
-        // by a NUL byte.
-        const QByteArray oneRun = QByteArray("2\nWert") + '\0' + "über" + '\0';
-        QCOMPARE(record.readAll(), oneRun + oneRun);
+        const QStringList oneRun{"Wert", "über"};
+        QCOMPARE(RecordingScript::runsIn(root.filePath("aufzeichnung")),
+                 (QList<QStringList>{oneRun, oneRun}));
     }
 };
 

@@ -37,7 +37,8 @@ private slots:
     void initTestCase()
     {
 #ifdef Q_OS_MACOS
-        QSKIP("on macOS the script is run by osascript, and these stand-ins are shell scripts");
+        QSKIP("On macOS osascript runs the booking script, and these misbehaving scripts are "
+              "shell scripts; tst_buchungViaTZ2 and tst_senden test a failing AppleScript.");
 #endif
     }
 

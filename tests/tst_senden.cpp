@@ -1,11 +1,12 @@
 // The send, from choosing the export to the confirmation, through the real booking script
 // bridge. This test program lives in a bundle-shaped folder (senden.app/Contents/MacOS), so
-// the bridge finds Contents/Resources/buchungViaTZ2.scpt beside it: a stand-in written here
-// that records the values of every run and fails on request.
+// the bridge finds Contents/Resources/buchungViaTZ2.scpt beside it: the recording script,
+// which records the values of every run and fails on request.
 
 #include "FileTypes.h"
 #include "Fenster1.h"
 #include "RecordingDialogs.h"
+#include "RecordingScript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr char recordingStandIn[] = R"sh(#!/bin/sh
-# Stands in for the booking script: records the values of each run, NUL-separated and led by
-# their count, into $UMBUCHAR_AUFZEICHNUNG/laeufe; the run numbered in .../fehler-bei fails.
-dir="$UMBUCHAR_AUFZEICHNUNG"
-n=$(( $(cat "$dir/anzahl" 2>/dev/null || echo 0) + 1 ))
-echo "$n" > "$dir/anzahl"
-if [ "$n" = "$(cat "$dir/fehler-bei" 2>/dev/null)" ]; then
-    echo "Saldora antwortet nicht." >&2
-    exit 3
-fi
-printf '%s\0' "$#" "$@" >> "$dir/laeufe"
-)sh";
 
 const QList<QStringList> aktuellesFormatFuerGirokonto = {
     {"03.01.2024", "03.01.2024", "123456", "Girokonto", "Unbekannt", "Handyzahlung",
@@ -75,55 +63,29 @@ private:
         window.btn_datei_Action();
     }
 
-    // Every run of the stand-in so far, with its values.
-    QList<QStringList> runs() const
-    {
-        QFile file(m_recording + "/laeufe");
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QList<QByteArray> parts = file.readAll().split('\0');
-        QList<QStringList> result;
-        for (qsizetype i = 0; i + 1 < parts.size();) {
-            const int count = parts.at(i++).toInt();
-            QStringList values;
-            for (int k = 0; k < count && i < parts.size(); ++k)
-                values.append(QString::fromUtf8(parts.at(i++)));
-            result.append(values);
-        }
-        return result;
-    }
+    // Every run of the recording script so far, with its values.
+    QList<QStringList> runs() const { return RecordingScript::runsIn(m_recording + "/laeufe"); }
 
-    void failAtRun(int run)
-    {
-        QFile file(m_recording + "/fehler-bei");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(run) + "\n");
-    }
+    void failAtRun(int run) { qputenv("FAIL_AT_RUN", QByteArray::number(run)); }
 
 private slots:
     void initTestCase()
     {
         FileTypes::registrieren();
         QVERIFY(m_work.isValid());
-        const QString resources = QCoreApplication::applicationDirPath() + "/../Resources";
-        QVERIFY(QDir().mkpath(resources));
-        QFile script(resources + "/buchungViaTZ2.scpt");
-        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(recordingStandIn);
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner));
+        const QString script =
+            QCoreApplication::applicationDirPath() + "/../Resources/buchungViaTZ2.scpt";
+        QFile::remove(script);
+        QVERIFY(RecordingScript::installAt(script));
     }
 
     void init()
     {
-#ifdef Q_OS_MACOS
-        QSKIP("The stand-in is a shell script; on macOS the bridge runs the script with osascript.");
-#endif
         m_recording = m_work.filePath(QTest::currentTestFunction());
         QDir(m_recording).removeRecursively();
         QVERIFY(QDir().mkpath(m_recording));
-        qputenv("UMBUCHAR_AUFZEICHNUNG", QFile::encodeName(m_recording));
+        qputenv("RECORD_FILE", QFile::encodeName(m_recording + "/laeufe"));
+        qunsetenv("FAIL_AT_RUN");
         m_dialogs = RecordingDialogs();
     }
 
@@ -259,11 +221,11 @@ private slots:
         QVERIFY2(message.startsWith("Die Übergabe brach bei Zeile 5 ab; davor wurden 2 von 4 "
                                     "Buchungen übergeben."),
                  qPrintable(message));
-        QVERIFY2(message.contains("Saldora antwortet nicht."), qPrintable(message));
+        QVERIFY2(message.contains("Saldora antwortet nicht"), qPrintable(message));
         QVERIFY(m_dialogs.confirmations.isEmpty());
 
         // The window stays usable: once the script works again, a send goes through whole.
-        QVERIFY(QFile::remove(m_recording + "/fehler-bei"));
+        qunsetenv("FAIL_AT_RUN");
         window.btn_save_Action();
         QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2) + aktuellesFormatFuerGirokonto);
         QCOMPARE(m_dialogs.confirmations.size(), 1);

@@ -1,6 +1,8 @@
 // Values that look like shell commands are only text: from an export they reach the preview
 // tool's output and, through the bridge, the stand-in's journal byte for byte, and none of
 // them runs. Each would leave a marker file behind if it ran.
+#include "StandIn.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -49,13 +51,14 @@ struct Run
     QByteArray err;
 };
 
+// `setting` (NAME=value), when given, is added to the program's environment.
 Run runProgram(const QString& program, const QStringList& arguments,
-               const QString& workingDirectory, const QString& dataHome = {})
+               const QString& workingDirectory, const QString& setting = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!dataHome.isEmpty())
-        env.insert("XDG_DATA_HOME", dataHome);
+    if (!setting.isEmpty())
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
@@ -147,11 +150,12 @@ private slots:
 
         const Run run = runProgram(contents + "/MacOS/bridge-probe",
                                    {shellExport.path, shellExport.kontoname},
-                                   workingDirectory.path(), dataHome.path());
+                                   workingDirectory.path(),
+                                   StandIn::journalSetting(dataHome.path()));
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.out, QByteArray::number(shellExport.records.size()) + '\n');
 
-        QFile journal(dataHome.filePath("Umbuchar/buchungen.csv"));
+        QFile journal(StandIn::journalIn(dataHome.path()));
         QVERIFY(journal.open(QIODevice::ReadOnly));
         QCOMPARE(journal.readAll(),
                  "\"datum\",\"datum2\",\"betrag\",\"von_konto\",\"an_konto\",\"art\",\"name\","
@@ -160,7 +164,9 @@ private slots:
 
         QCOMPARE(entries(workingDirectory.path()), QStringList());
         QCOMPARE(entries(shellExport.dir.path()), QStringList{QFileInfo(shellExport.path).fileName()});
-        QCOMPARE(entries(dataHome.path()), QStringList{"Umbuchar"});
+        QCOMPARE(entries(dataHome.path()),
+                 QStringList{QDir(dataHome.path()).relativeFilePath(journal.fileName()).section(
+                     u'/', 0, 0)});
         QCOMPARE(entries(contents + "/Resources"), QStringList{"buchungViaTZ2.scpt"});
     }
 #endif

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+// The stand-in program with its lock and whole-row write is the one used where no AppleScript
+// host exists; on macOS an AppleScript stands in, which osascript runs one booking at a time.
+#ifndef Q_OS_MACOS
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -73,6 +76,7 @@ private:
 };
 
 } // namespace
+#endif
 
 class TestStandinJournal : public QObject
 {
@@ -81,12 +85,13 @@ class TestStandinJournal : public QObject
 private slots:
     void initTestCase()
     {
-#ifndef BOOKING_STANDIN_PATH
-        QSKIP("the stand-in is built only where no AppleScript host runs the booking script");
+#ifdef Q_OS_MACOS
+        QSKIP("On macOS the stand-in is an AppleScript, which osascript runs one booking at a "
+              "time; the lock and the whole-row write belong to the stand-in program.");
 #endif
     }
 
-#ifdef BOOKING_STANDIN_PATH
+#ifndef Q_OS_MACOS
     // Two runs at once on an empty journal, fifty times: one title line, and both rows whole,
     // in either order. The long names make a row that is written in pieces likely to tear.
     void concurrentRunsWriteOneTitleAndWholeRows()
