@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookingProgress.h"
 #include "Dialogs.h"
 
 #include <QDialog>
@@ -26,6 +27,8 @@ public:
     bool answerToSend = true;     // the answer to each: "Senden" or "Abbrechen"
     QList<Confirmation> confirmations;
     qsizetype cancelWhenHandedOver = -1;
+    bool realProgress = false; // Qt's progress dialog instead, shown after `progressDelay`
+    std::chrono::milliseconds progressDelay{0};
     QList<QPair<qsizetype, qsizetype>> progressAsked; // (handed over, total)
 
     QString openFile(QWidget*, const QString& nameFilter) override
@@ -56,8 +59,11 @@ public:
     }
 
     // Presses "Abbrechen" when `cancelWhenHandedOver` bookings are through.
-    std::unique_ptr<SendProgress> startProgress(QWidget*, std::function<void()> abbrechen) override
+    std::unique_ptr<SendProgress> startProgress(QWidget* parent,
+                                                std::function<void()> abbrechen) override
     {
+        if (realProgress)
+            return std::make_unique<BookingProgress>(parent, std::move(abbrechen), progressDelay);
         return std::make_unique<Progress>(*this, std::move(abbrechen));
     }
 

@@ -1,8 +1,9 @@
 -- The recorder of recording_script.sh for macOS, where osascript runs the booking script: each
 -- run appends to $RECORD_FILE the number of its arguments on a line, then every argument ended
 -- by a NUL character, in UTF-8. FAIL_AT_RUN=n makes run n fail the way FAIL_HOW says: "exit"
--- (an error numbered 3) or "chatty" (a megabyte of log output, then an error). An AppleScript
--- cannot end its own osascript by a signal, so "signal" fails like "exit".
+-- (an error numbered 3), "chatty" (a megabyte of log output, then an error) or "hang" (a minute
+-- of waiting first, unless osascript is ended before). An AppleScript cannot end its own
+-- osascript by a signal, so "signal" fails like "exit".
 
 on run argv
 	set recordFile to system attribute "RECORD_FILE"
@@ -10,6 +11,7 @@ on run argv
 	writeText(recordFile & ".runs", runNumber as text, false)
 
 	if (runNumber as text) is (system attribute "FAIL_AT_RUN") then
+		if (system attribute "FAIL_HOW") is "hang" then delay 60
 		if (system attribute "FAIL_HOW") is "chatty" then
 			set noise to "xxxxxxxxxxxxxxxx"
 			repeat 16 times

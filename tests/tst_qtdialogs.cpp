@@ -47,18 +47,6 @@ void answerModal(const std::function<void()>& show,
     show();
 }
 
-// The recording dialogs, but with the real progress dialog, shown at once.
-class RealProgressDialogs : public RecordingDialogs
-{
-public:
-    std::unique_ptr<SendProgress> startProgress(QWidget* parent,
-                                                std::function<void()> abbrechen) override
-    {
-        return std::make_unique<BookingProgress>(parent, std::move(abbrechen),
-                                                 std::chrono::milliseconds(0));
-    }
-};
-
 QString withoutMnemonic(QString text)
 {
     return text.remove(u'&');
@@ -235,7 +223,8 @@ private slots:
 
     void abbrechenDuringASendStopsAfterTheCurrentBooking()
     {
-        RealProgressDialogs dialogs;
+        RecordingDialogs dialogs;
+        dialogs.realProgress = true;
         qsizetype delivered = 0;
         Fenster1* windowSeen = nullptr;
         Fenster1 window(dialogs, [&](const Buchungssatz&) {

@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -229,6 +232,42 @@ private slots:
         window.btn_save_Action();
         QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2) + aktuellesFormatFuerGirokonto);
         QCOMPARE(m_dialogs.confirmations.size(), 1);
+    }
+
+    // The first booking script hangs, as one does whose Saldora never answers: the progress
+    // window still appears after its second, "Abbrechen" in it ends the run at once, and the
+    // user learns that this one booking may or may not have reached Saldora.
+    void abbrechenEndsAHangingScript()
+    {
+        m_dialogs.realProgress = true;
+        m_dialogs.progressDelay = std::chrono::seconds(1); // as the user sees it
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        failAtRun(1);
+        qputenv("FAIL_HOW", "hang");
+        const auto restore = qScopeGuard([] { qunsetenv("FAIL_HOW"); });
+
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            auto* progress = window.findChild<QProgressDialog*>();
+            QFile started(m_recording + "/laeufe.runs");
+            if (!progress || !progress->isVisible() || !started.open(QIODevice::ReadOnly) ||
+                started.readAll().trimmed() != "1")
+                return;
+            press.stop();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        press.start(20);
+        window.btn_save_Action();
+
+        QCOMPARE(runs(), QList<QStringList>());
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Die Übergabe brach bei Zeile 2 ab; davor wurden 0 von 4 Buchungen "
+                             "übergeben. Das Senden wurde abgebrochen, während das Buchungsskript "
+                             "lief; der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, "
+                             "ist ungewiss; bitte in Saldora nachsehen."});
+        QVERIFY(m_dialogs.confirmations.isEmpty());
     }
 
     void exportWithHeaderOnlySendsNothingAndStillConfirms()
