@@ -55,7 +55,7 @@ const char* findLineBreak(const char* from, const char* end, bool& oddQuotes)
 
 } // namespace
 
-bool RecordSplitter::feed(QByteArrayView bytes)
+void RecordSplitter::feed(QByteArrayView bytes)
 {
     const char* const end = bytes.data() + bytes.size();
     const char* next = bytes.data(); // first byte not yet looked at
@@ -78,8 +78,8 @@ bool RecordSplitter::feed(QByteArrayView bytes)
         if (m_inQuotes) {
             m_record.append(start, lineBreak - start);
             m_record.append('\n');
-        } else if (!endRecord(QByteArrayView(start, lineBreak))) {
-            return false;
+        } else {
+            endRecord(QByteArrayView(start, lineBreak));
         }
         next = lineBreak + 1;
         if (*lineBreak == '\r') {
@@ -91,12 +91,11 @@ bool RecordSplitter::feed(QByteArrayView bytes)
         start = next;
     }
     m_record.append(start, end - start);
-    return true;
 }
 
-bool RecordSplitter::endRecord(QByteArrayView tail)
+void RecordSplitter::endRecord(QByteArrayView tail)
 {
-    std::optional<QString> record;
+    QString record;
     if (m_record.isEmpty()) {
         // The common case: the record lies within one piece and is decoded from it directly.
         record = m_decode(tail);
@@ -105,19 +104,16 @@ bool RecordSplitter::endRecord(QByteArrayView tail)
         record = m_decode(m_record);
         m_record.clear();
     }
-    if (!record)
-        return false;
-    record->truncate(withoutTrailingSpace(*record));
-    m_store.anhaengen(std::move(*record), m_recordLine, m_inQuotes);
+    record.truncate(withoutTrailingSpace(record));
+    m_store.anhaengen(std::move(record), m_recordLine, m_inQuotes);
     m_recordLine = m_line;
-    return true;
 }
 
-bool RecordSplitter::finish()
+void RecordSplitter::finish()
 {
     // A line break after the last line ends the file rather than starting an empty record;
     // only a file without any content keeps its single empty record.
     if (m_record.isEmpty() && !m_store.istLeer())
-        return true;
-    return endRecord({});
+        return;
+    endRecord({});
 }

@@ -40,7 +40,10 @@ private slots:
     void writesEveryRecordOfTheCurrentFormat()
     {
         const Run run = vorschau({fixture("aktuelles-format.csv"), "Girokonto"});
-        QCOMPARE(run.err, QByteArray());
+        // -1.234,56 + 12,50 - 0,05 + 250; the export names no balance after its rows.
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "Buchungen: 4 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
+                 "Summe: -972,11 €; Guthabenabgleich: nicht prüfbar\n");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out,
                  titleLine +
