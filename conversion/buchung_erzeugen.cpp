@@ -173,7 +173,7 @@ public:
         requireEveryBookingFits();
         m_uebersicht.summe = m_summe.hundertstel;
         m_uebersicht.summeZuGross = m_summe.zuGross;
-        m_uebersicht.abgleich = abgleich();
+        gleicheGuthabenAb();
         return m_uebersicht;
     }
 
@@ -410,10 +410,14 @@ private:
                 waehrungen.append(waehrung);
         }
         for (QString& waehrung : waehrungen)
-            waehrung = waehrung.isEmpty() ? QStringLiteral("ohne Angabe") : quoted(waehrung);
-        throw ExportRefused(QStringLiteral("Die Datei enthält keine Buchung in Euro, nur in der "
-                                           "Währung %1. Umbuchar bucht nur Beträge in Euro.")
-                                .arg(waehrungen.join(QStringLiteral(", "))));
+            waehrung = quoted(waehrung);
+        const QString letzte = waehrungen.takeLast();
+        const QString genannt = waehrungen.isEmpty()
+                                    ? letzte
+                                    : waehrungen.join(QStringLiteral(", ")) + QStringLiteral(" und ") + letzte;
+        throw ExportRefused(QStringLiteral("Die Datei enthält keine Zeile in Euro, nur Beträge "
+                                           "in %1; Umbuchar bucht nur Euro-Beträge.")
+                                .arg(genannt));
     }
 
     // Every booking that could exceed what a script run carries, or hold a NUL, is built as
@@ -455,14 +459,20 @@ private:
                                              .arg(m_grenzen.satzBytes));
     }
 
-    Abgleich abgleich() const
+    void gleicheGuthabenAb()
     {
-        if (m_spalten.guthaben == 0)
-            return Abgleich::OhneGuthaben;
+        if (m_spalten.guthaben == 0) {
+            m_uebersicht.abgleich = Abgleich::OhneGuthaben;
+            return;
+        }
         const std::optional<qint64> aenderung = m_verlauf.aenderung();
-        if (!aenderung || m_summe.zuGross)
-            return Abgleich::NichtPruefbar;
-        return *aenderung == m_summe.hundertstel ? Abgleich::Stimmt : Abgleich::WeichtAb;
+        if (!aenderung || m_summe.zuGross) {
+            m_uebersicht.abgleich = Abgleich::NichtPruefbar;
+            return;
+        }
+        m_uebersicht.guthabenAenderung = *aenderung;
+        m_uebersicht.abgleich =
+            *aenderung == m_summe.hundertstel ? Abgleich::Stimmt : Abgleich::WeichtAb;
     }
 
     // Cuts record i into the fields `pass` reads, for value() to take them from.
