@@ -2,6 +2,8 @@
 
 #include "Trim.h"
 
+#include <limits>
+
 namespace {
 
 bool isDigit(char16_t c)
@@ -41,25 +43,30 @@ struct IntoText
     }
 };
 
-// The hundredths as a number; `tooLarge` once they no longer fit in a qint64.
+// The hundredths as a number. Up to 19 digits from the first that is not 0 fit into 64 bits
+// without a check per digit; whether the number fits a qint64 is asked once at the end.
 struct IntoNumber
 {
-    qint64 value = 0;
-    bool tooLarge = false;
+    quint64 value = 0;
+    int significant = 0;
     void put(const char16_t* from, const char16_t* to)
     {
         for (; from < to; ++from)
-            digit(*from - u'0');
+            digit(unsigned(*from - u'0'));
     }
     void zeros(qsizetype count)
     {
         while (count-- > 0)
             digit(0);
     }
-    void digit(int d)
+    void digit(unsigned d)
     {
-        tooLarge = tooLarge || __builtin_mul_overflow(value, 10, &value) ||
-                   __builtin_add_overflow(value, d, &value);
+        value = value * 10 + d;
+        significant += significant > 0 || d != 0;
+    }
+    bool tooLarge() const
+    {
+        return significant > 19 || value > quint64(std::numeric_limits<qint64>::max());
     }
 };
 
@@ -144,7 +151,8 @@ std::optional<Betragswert> amountValue(QStringView text)
     bool ausgehend = false;
     if (!readAmount(text, number, ausgehend))
         return std::nullopt;
-    if (number.tooLarge)
+    if (number.tooLarge())
         return Betragswert{0, true};
-    return Betragswert{ausgehend ? -number.value : number.value, false};
+    const qint64 value = qint64(number.value);
+    return Betragswert{ausgehend ? -value : value, false};
 }

@@ -116,6 +116,16 @@ BlockMasks masksOf(const char16_t* block, char16_t separator)
     return masks;
 }
 
+// The number of set bits. std::popcount becomes a call into the runtime library where the
+// processor's own instruction may not be assumed; this takes a dozen plain operations.
+int bitCount(quint32 bits)
+{
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+    return int((bits * 0x01010101u) >> 24);
+}
+
 // Bit k of the result is set when bits 0 to k hold an odd number of set bits.
 quint32 runningParity(quint32 bits)
 {
@@ -128,9 +138,12 @@ quint32 runningParity(quint32 bits)
 }
 
 // Calls `fieldEnds` with the place of every separator outside quotes, in order, and at last
-// with the end of the record, until it returns true.
-template <typename FieldEnds>
-void forEachFieldEnd(QStringView record, char16_t separator, FieldEnds&& fieldEnds)
+// with the end of the record, until it returns true. Where a block of the record holds
+// `count` such separators, `passOver(count)` may take them all at once instead, by returning
+// true: a reader that wants only some columns need not stop at every field between them.
+template <typename FieldEnds, typename PassOver>
+void forEachFieldEnd(QStringView record, char16_t separator, FieldEnds&& fieldEnds,
+                     PassOver&& passOver)
 {
     const char16_t* const text = record.utf16();
     const qsizetype size = record.size();
@@ -141,11 +154,14 @@ void forEachFieldEnd(QStringView record, char16_t separator, FieldEnds&& fieldEn
         // A separator is quoted when an odd number of quotes stands before it; a separator
         // is no quote, so the parity up to and including its own place is the same.
         const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? ~0u : 0u);
-        for (quint32 ends = masks.separators & ~quoted; ends != 0; ends &= ends - 1) {
+        inQuotes = (quoted >> (blockSize - 1)) & 1;
+        quint32 ends = masks.separators & ~quoted;
+        if (ends == 0 || passOver(bitCount(ends)))
+            continue;
+        for (; ends != 0; ends &= ends - 1) {
             if (fieldEnds(block + std::countr_zero(ends)))
                 return;
         }
-        inQuotes = (quoted >> (blockSize - 1)) & 1;
     }
     for (qsizetype i = block; i < size; ++i) {
         const char16_t c = text[i];
@@ -164,11 +180,14 @@ void cutFields(QStringView record, qsizetype limit, RawFields& fields, char16_t 
     if (limit <= 0)
         return;
     qsizetype start = 0;
-    forEachFieldEnd(record, separator, [&](qsizetype end) {
-        fields.append(record.sliced(start, end - start));
-        start = end + 1;
-        return fields.size() == limit;
-    });
+    forEachFieldEnd(
+        record, separator,
+        [&](qsizetype end) {
+            fields.append(record.sliced(start, end - start));
+            start = end + 1;
+            return fields.size() == limit;
+        },
+        [](int) { return false; });
 }
 
 void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields,
@@ -184,15 +203,26 @@ void cutColumns(QStringView record, std::span<const qsizetype> columns, RawField
     QStringView* kept = fields.data();
     qsizetype field = 1; // the number of the field that begins at `start`
     qsizetype start = 0;
-    forEachFieldEnd(record, separator, [&](qsizetype end) {
-        if (field++ == *wanted) {
-            *kept++ = QStringView(text + start, end - start);
-            if (wanted++ == lastWanted)
-                return true;
-        }
-        start = end + 1;
-        return false;
-    });
+    forEachFieldEnd(
+        record, separator,
+        [&](qsizetype end) {
+            if (field++ == *wanted) {
+                *kept++ = QStringView(text + start, end - start);
+                if (wanted++ == lastWanted)
+                    return true;
+            }
+            start = end + 1;
+            return false;
+        },
+        // The separators of a block end fields `field` onwards; none of them is needed when
+        // they all end before the field in front of the one wanted next, whose end is where
+        // the wanted one starts.
+        [&](int count) {
+            if (field + count >= *wanted)
+                return false;
+            field += count;
+            return true;
+        });
 }
 
 QString fieldText(QStringView rawField)

@@ -17,38 +17,54 @@ qsizetype withoutTrailingSpace(const QString& text)
 #ifdef UMBUCHAR_SSE2
 bool oddBits(unsigned mask)
 {
-    return std::popcount(mask) % 2 != 0;
+    // Folded onto itself rather than counted: std::popcount becomes a call into the runtime
+    // library where the processor's own instruction may not be assumed.
+    mask ^= mask >> 8;
+    mask ^= mask >> 4;
+    mask ^= mask >> 2;
+    mask ^= mask >> 1;
+    return (mask & 1) != 0;
 }
 #endif
 
-// The first line break ("\r" or "\n") from `from` on, or `end`, and whether an odd number of
-// quotes stands before it. One pass over the line, sixteen bytes at a time, answers both.
-const char* findLineBreak(const char* from, const char* end, bool& oddQuotes)
+// The first line break ("\r" or "\n") from `from` on, or `end`, whether an odd number of
+// quotes stands before it, and whether a NUL does. One pass over the line, sixteen bytes at a
+// time, answers all three.
+const char* findLineBreak(const char* from, const char* end, bool& oddQuotes, bool& nul)
 {
     oddQuotes = false;
+    nul = false;
 #ifdef UMBUCHAR_SSE2
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
     unsigned quotesSoFar = 0; // quote bits of the blocks passed, folded with exclusive or
+    unsigned nulsSoFar = 0;
     for (; end - from >= 16; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const unsigned nuls = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
         const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(
             _mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, newline))));
         if (breaks != 0) {
             const int at = std::countr_zero(breaks);
-            oddQuotes = oddBits(quotesSoFar ^ (quotes & ((1u << at) - 1)));
+            const unsigned before = (1u << at) - 1;
+            oddQuotes = oddBits(quotesSoFar ^ (quotes & before));
+            nul = (nulsSoFar | (nuls & before)) != 0;
             return from + at;
         }
         quotesSoFar ^= quotes;
+        nulsSoFar |= nuls;
     }
     oddQuotes = oddBits(quotesSoFar);
+    nul = nulsSoFar != 0;
 #endif
     for (; from < end; ++from) {
         if (*from == '\r' || *from == '\n')
             return from;
         oddQuotes ^= *from == '"';
+        nul = nul || *from == '\0';
     }
     return end;
 }
@@ -70,8 +86,10 @@ void RecordSplitter::feed(QByteArrayView bytes)
     // line break inside quotes belongs to the value rather than ending the record.
     while (next < end) {
         bool oddQuotes = false;
-        const char* const lineBreak = findLineBreak(next, end, oddQuotes);
+        bool nul = false;
+        const char* const lineBreak = findLineBreak(next, end, oddQuotes, nul);
         m_inQuotes ^= oddQuotes;
+        m_nul = m_nul || nul;
         if (lineBreak == end)
             break;
         ++m_line;
@@ -105,8 +123,9 @@ void RecordSplitter::endRecord(QByteArrayView tail)
         m_record.clear();
     }
     record.truncate(withoutTrailingSpace(record));
-    m_store.anhaengen(std::move(record), m_recordLine, m_inQuotes);
+    m_store.anhaengen(std::move(record), m_recordLine, m_inQuotes, m_nul);
     m_recordLine = m_line;
+    m_nul = false;
 }
 
 void RecordSplitter::finish()

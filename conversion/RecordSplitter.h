@@ -33,5 +33,6 @@ private:
     qint64 m_line = 1;
     qint64 m_recordLine = 1;
     bool m_inQuotes = false;
+    bool m_nul = false; // the current record holds a NUL byte
     bool m_afterCarriageReturn = false;
 };

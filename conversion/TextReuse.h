@@ -3,15 +3,16 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
-
 // Writes `value` over `target`, in the memory `target` already has when that is large enough
 // and held by nobody else. A copy of `target` kept elsewhere keeps its text.
 inline void overwrite(QString& target, QStringView value)
 {
     if (target.size() != value.size() || !target.isDetached())
         target.resize(value.size());
-    std::copy_n(value.data(), value.size(), target.data());
+    // Most values are a few dozen characters: a plain loop, no call to memmove.
+    const QChar* from = value.data();
+    for (QChar *to = target.data(), *const end = to + value.size(); to < end;)
+        *to++ = *from++;
 }
 
 // Makes `target` share the text of `source`. Assigning a QString counts references with

@@ -144,6 +144,7 @@ public:
                                    Spalte::Verwendungszweck});
         m_herkunftPass = Pass(m_spalten, {Spalte::Name, Spalte::Art, Spalte::Verwendungszweck});
         m_gebuehrPass = Pass(m_spalten, {Spalte::Gebuehr});
+        m_bezugPass = Pass(m_spalten, {Spalte::ZugehoerigerCode});
         m_codes = Pass(m_spalten, {Spalte::Art, Spalte::Waehrung, Spalte::Brutto,
                                    Spalte::Transaktionscode, Spalte::ZugehoerigerCode});
         m_merkmale = QByteArray(store.zeilen().size(), '\0');
@@ -264,9 +265,9 @@ private:
     void checkRow(qsizetype i)
     {
         cut(i, m_check);
-        const QStringView datum = value(Spalte::Datum);
-        if (!isDate(datum))
-            refuseDate(i, datum);
+        const std::optional<QDate> datum = parseDate(value(Spalte::Datum));
+        if (!datum)
+            refuseDate(i, value(Spalte::Datum));
         const std::optional<Betragswert> brutto = amountValue(value(Spalte::Brutto));
         if (!brutto)
             refuseAmount(i, value(Spalte::Brutto));
@@ -296,12 +297,11 @@ private:
         ++m_uebersicht.buchungen;
         add(m_summe, bewegung);
         if (m_spalten.guthaben > 0)
-            followBalance(bewegung);
+            followBalance(*datum, bewegung);
         if (const auto bezug = ifColumn(Spalte::ZugehoerigerCode, m_scratch);
             bezug && !transaktionscode(*bezug).isEmpty())
             merkmale |= MitBezug;
-        const QString& zeile = m_store.zeilen().at(i);
-        if (zeile.size() > m_immerPassend || zeile.contains(QChar(u'\0')))
+        if (m_store.zeilen().at(i).size() > m_immerPassend || m_store.enthaeltNull(i))
             merkmale |= GenauPruefen;
         m_merkmale[i] = char(merkmale);
     }
@@ -324,20 +324,19 @@ private:
                       __builtin_add_overflow(sum.hundertstel, summand.hundertstel, &sum.hundertstel);
     }
 
-    // Hands the record cut last, a booked one, to the balance's course.
-    void followBalance(const Betragswert& bewegung)
+    // Hands the record cut last, a booked one of that date, to the balance's course.
+    void followBalance(QDate datum, const Betragswert& bewegung)
     {
-        const std::optional<QDate> datum = parseDate(value(Spalte::Datum));
         std::optional<int> sekunden = 0;
         if (const auto uhrzeit = ifColumn(Spalte::Uhrzeit, m_scratch);
             uhrzeit && !trimmedView(*uhrzeit).isEmpty())
             sekunden = parseTimeOfDay(*uhrzeit);
         const std::optional<Betragswert> guthaben = amountValue(value(Spalte::Guthaben));
-        if (!datum || !sekunden || !guthaben || guthaben->zuGross || bewegung.zuGross) {
+        if (!sekunden || !guthaben || guthaben->zuGross || bewegung.zuGross) {
             m_verlauf.nichtPruefbar();
             return;
         }
-        m_verlauf.zeile(datum->toJulianDay() * 86400 + *sekunden, guthaben->hundertstel,
+        m_verlauf.zeile(datum.toJulianDay() * 86400 + *sekunden, guthaben->hundertstel,
                         bewegung.hundertstel);
     }
 
@@ -357,9 +356,20 @@ private:
                 nachBezug.insert(bezug.toString(), f);
         }
 
+        // Most related codes name a row in euros (a top-up names its payment): a hash of the
+        // foreign rows' codes tells them apart without a text made for each.
+        QSet<size_t> fremdeCodes;
+        for (auto it = nachCode.cbegin(); it != nachCode.cend(); ++it)
+            fremdeCodes.insert(qHash(QStringView(it.key())));
+        for (auto it = nachBezug.cbegin(); it != nachBezug.cend(); ++it)
+            fremdeCodes.insert(qHash(QStringView(it.key())));
+
         QSet<qsizetype> gedeckt;
         for (qsizetype i = 1; i <= m_store.anz_zeilen(); ++i) {
             if (!(merkmale(i) & MitBezug))
+                continue;
+            cut(i, m_bezugPass);
+            if (!fremdeCodes.contains(qHash(transaktionscode(value(Spalte::ZugehoerigerCode)))))
                 continue;
             cut(i, m_codes);
             const QString bezug = transaktionscode(value(Spalte::ZugehoerigerCode)).toString();
@@ -537,6 +547,7 @@ private:
     Pass m_build;
     Pass m_herkunftPass;
     Pass m_gebuehrPass;
+    Pass m_bezugPass;
     Pass m_codes;
     RawFields m_fields; // the record cut last, as the pass of m_pass reads it
     const Pass* m_pass = nullptr;

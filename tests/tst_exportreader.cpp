@@ -194,7 +194,7 @@ private slots:
     {
         const QStringList pieces = {"\"", "\"", ",", ",", "\r", "\n", "\n", " ", "\t", "a", "a",
                                     "aaaaaaa", "\u00e4", "\u20ac", "\ufeff",
-                                    QString::fromUtf8("\xF0\x9F\x92\xB6")};
+                                    QString::fromUtf8("\xF0\x9F\x92\xB6"), QString(QChar(0))};
         const QByteArray doubtfulBytes("\x80\xBF\xC0\xC1\xC2\xE0\xED\xA0\x9F\xF0\xF4\x90\x8F"
                                        "\xF5\xFF");
         std::mt19937 random(20240103);
@@ -217,9 +217,11 @@ private slots:
                 const Zeilenspeicher store = readBytes(bytes, chunkSize);
                 QCOMPARE(store.zeilen(), records);
                 QCOMPARE(linesOf(store), lines);
-                // What the reader tells of each record's quotes, the record's quotes show.
-                for (qsizetype i = 0; i < records.size(); ++i)
+                // What the reader tells of each record's quotes and NULs, the record shows.
+                for (qsizetype i = 0; i < records.size(); ++i) {
                     QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i]));
+                    QCOMPARE(store.enthaeltNull(i), records[i].contains(QChar(0)));
+                }
             }
         }
     }
