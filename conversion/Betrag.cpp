@@ -74,8 +74,7 @@ struct IntoNumber
 // as 1 to 3 digits followed by groups of "." and three digits, then optionally "," and one
 // or two decimal digits. Hands the digits of the hundredths to `sink`. False when the text
 // is no amount.
-template <typename Sink>
-bool readAmount(QStringView text, Sink& sink, bool& ausgehend)
+template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& ausgehend)
 {
     text = trimmedView(text);
     const char16_t* next = text.utf16();

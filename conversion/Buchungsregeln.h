@@ -26,7 +26,8 @@
 // a fee. "Status" decides nothing: a pending top-up moves the balance as well.
 
 // Why a row is or is not booked.
-enum class Zeilenbefund : quint8 {
+enum class Zeilenbefund : quint8
+{
     Gebucht,
     Memo,           // moves no money: an authorisation, a money request, a cart item
     FremdeWaehrung, // the money moved in another currency's balance

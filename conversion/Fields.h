@@ -13,8 +13,7 @@ using RawFields = QVarLengthArray<QStringView, 48>;
 
 // Cuts `record` into at most `limit` fields (the rest of the record is not looked at).
 // A record with c such separators has c + 1 fields.
-void cutFields(QStringView record, qsizetype limit, RawFields& fields,
-               char16_t separator = u',');
+void cutFields(QStringView record, qsizetype limit, RawFields& fields, char16_t separator = u',');
 
 // Keeps only the fields whose numbers (counted from 1) `columns` lists, in ascending order
 // and without repeats: fields[k] is field columns[k] as cutFields cuts it, or an empty view

@@ -34,7 +34,11 @@ private:
         qint64 vorher;
         qint64 nachher;
     };
-    enum class Ende { Anfang, Schluss };
+    enum class Ende
+    {
+        Anfang,
+        Schluss
+    };
 
     static void aufnehmen(QList<Stand>& gruppe, qint64& gruppenzeit, const Stand& stand,
                           qint64 zeitpunkt, bool frueher);
@@ -46,6 +50,6 @@ private:
     QList<Stand> m_spaeteste; // the rows of the latest second, in file order
     qint64 m_frueheZeit = 0;
     qint64 m_spaeteZeit = 0;
-    qint64 m_ersteZeit = 0; // of the first row in the file
+    qint64 m_ersteZeit = 0;  // of the first row in the file
     qint64 m_letzteZeit = 0; // of the last row in the file
 };

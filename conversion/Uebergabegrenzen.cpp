@@ -36,10 +36,9 @@ Uebergabegrenzen uebergabegrenzen()
 {
     // Besides the eight values: the interpreter, the script's path and the closing null
     // pointer, each of them with its pointer.
-    const qsizetype otherArguments =
-        qsizetype(sizeof interpreter) + PATH_MAX + 3 * pointerBytes;
-    const qsizetype satz =
-        std::max<qsizetype>(0, systemArgumentBytes() - environmentBytes() - otherArguments - margin);
+    const qsizetype otherArguments = qsizetype(sizeof interpreter) + PATH_MAX + 3 * pointerBytes;
+    const qsizetype satz = std::max<qsizetype>(0, systemArgumentBytes() - environmentBytes() -
+                                                      otherArguments - margin);
 #ifdef Q_OS_MACOS
     const qsizetype wert = satz;
 #else

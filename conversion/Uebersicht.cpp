@@ -102,9 +102,10 @@ QString Uebersicht::frage() const
     if (abgleich == Abgleich::WeichtAb)
         teile.append(abweichungSatz(*this));
     if (teile.isEmpty())
-        return summeZuGross ? QStringLiteral("%1 senden?").arg(zahl(buchungen, "Buchung", "Buchungen"))
-                            : QStringLiteral("%1 über zusammen %2 senden?")
-                                  .arg(zahl(buchungen, "Buchung", "Buchungen"), alsBetrag(summe));
+        return summeZuGross
+                   ? QStringLiteral("%1 senden?").arg(zahl(buchungen, "Buchung", "Buchungen"))
+                   : QStringLiteral("%1 über zusammen %2 senden?")
+                         .arg(zahl(buchungen, "Buchung", "Buchungen"), alsBetrag(summe));
     return mitGrossemAnfang(teile.join(QStringLiteral(", und ")) +
                             QStringLiteral(" – trotzdem senden?"));
 }

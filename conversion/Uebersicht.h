@@ -6,7 +6,8 @@
 #include <functional>
 
 // How the export's sum compares with the change of PayPal's euro balance that it shows.
-enum class Abgleich : quint8 {
+enum class Abgleich : quint8
+{
     OhneGuthaben,  // the export has no "Guthaben" column
     NichtPruefbar, // a booked row's balance or time cannot be read, or the sums overflow
     Stimmt,
@@ -32,8 +33,8 @@ struct Uebersicht
     // Of those, the ones that no euro row covers, by currency in the order of the file: money
     // that moved in PayPal but reaches the account in no booking.
     QList<Waehrungssumme> ohneEuroSeite;
-    qint64 summe = 0;             // all bookings, signed, in hundredths
-    bool summeZuGross = false;    // the sum does not fit; summe is then meaningless
+    qint64 summe = 0;          // all bookings, signed, in hundredths
+    bool summeZuGross = false; // the sum does not fit; summe is then meaningless
     Abgleich abgleich = Abgleich::OhneGuthaben;
     qint64 guthabenAenderung = 0; // PayPal's euro balance at the end less at the start
 

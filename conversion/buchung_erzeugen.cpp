@@ -49,7 +49,8 @@ QString quoted(QStringView value)
 }
 
 // The columns the construction reads.
-enum class Spalte {
+enum class Spalte
+{
     Datum,
     Name,
     Art,
@@ -65,13 +66,19 @@ enum class Spalte {
 };
 constexpr qsizetype spaltenzahl = qsizetype(Spalte::Auswirkung) + 1;
 
-constexpr qsizetype Spaltenindex::* const spaltenfelder[spaltenzahl] = {
-    &Spaltenindex::datum,    &Spaltenindex::name,
-    &Spaltenindex::art,      &Spaltenindex::brutto,
-    &Spaltenindex::verwendungszweck, &Spaltenindex::uhrzeit,
-    &Spaltenindex::waehrung, &Spaltenindex::gebuehr,
-    &Spaltenindex::guthaben, &Spaltenindex::transaktionscode,
-    &Spaltenindex::zugehoerigerCode, &Spaltenindex::auswirkung,
+constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
+    &Spaltenindex::datum,
+    &Spaltenindex::name,
+    &Spaltenindex::art,
+    &Spaltenindex::brutto,
+    &Spaltenindex::verwendungszweck,
+    &Spaltenindex::uhrzeit,
+    &Spaltenindex::waehrung,
+    &Spaltenindex::gebuehr,
+    &Spaltenindex::guthaben,
+    &Spaltenindex::transaktionscode,
+    &Spaltenindex::zugehoerigerCode,
+    &Spaltenindex::auswirkung,
 };
 
 qsizetype numberOf(const Spaltenindex& spalten, Spalte spalte)
@@ -108,7 +115,8 @@ private:
 
 // What the check learns of each data record, one byte per record, for the hand-off to act
 // on without reading the rules' columns again.
-enum Merkmal : quint8 {
+enum Merkmal : quint8
+{
     Gebucht = 1,      // a booking goes out for it
     MitGebuehr = 2,   // and a fee booking after that
     MitBezug = 4,     // it names a related code
@@ -117,8 +125,9 @@ enum Merkmal : quint8 {
 };
 
 // A value's name in a sentence, by its place in the Buchungssatz.
-constexpr const char* wertnamen[8] = {"Das Datum", "Das Datum", "Der Betrag", "Das Konto",
-                                      "Das Konto", "Die Art",   "Der Name",  "Der Verwendungszweck"};
+constexpr const char* wertnamen[8] = {"Das Datum", "Das Datum",           "Der Betrag",
+                                      "Das Konto", "Das Konto",           "Die Art",
+                                      "Der Name",  "Der Verwendungszweck"};
 
 // One run over the store. The working texts, the record handed over included, are made
 // once and written over for every record, so a run allocates nothing per record.
@@ -137,9 +146,9 @@ public:
         const QString& header = store.zeilen().first();
         m_separator = separatorOf(header);
         m_spalten = findColumns(header, m_separator);
-        m_check = Pass(m_spalten, {Spalte::Datum, Spalte::Uhrzeit, Spalte::Waehrung,
-                                   Spalte::Brutto, Spalte::Gebuehr, Spalte::ZugehoerigerCode,
-                                   Spalte::Guthaben, Spalte::Auswirkung});
+        m_check = Pass(m_spalten, {Spalte::Datum, Spalte::Uhrzeit, Spalte::Waehrung, Spalte::Brutto,
+                                   Spalte::Gebuehr, Spalte::ZugehoerigerCode, Spalte::Guthaben,
+                                   Spalte::Auswirkung});
         m_build = Pass(m_spalten, {Spalte::Datum, Spalte::Name, Spalte::Art, Spalte::Brutto,
                                    Spalte::Verwendungszweck});
         m_herkunftPass = Pass(m_spalten, {Spalte::Name, Spalte::Art, Spalte::Verwendungszweck});
@@ -223,9 +232,9 @@ private:
             throw UmbucharError(QStringLiteral("Der Kontoname enthält ein Nullzeichen, das sich "
                                                "nicht an das Buchungsskript übergeben lässt."));
         // The shortest booking the name can go out in.
-        const std::array<QStringView, 8> kuerzeste = {u"01.01.2000", u"01.01.2000", u"000",
-                                                      m_kontoname, unbekanntesKonto,
-                                                      artOhneAngabe, u"", u""};
+        const std::array<QStringView, 8> kuerzeste = {
+            u"01.01.2000",    u"01.01.2000", u"000", m_kontoname,
+            unbekanntesKonto, artOhneAngabe, u"",    u""};
         if (wertBytes(m_kontoname) > m_grenzen.wertBytes ||
             satzBytes(kuerzeste) > m_grenzen.satzBytes)
             throw UmbucharError(QStringLiteral("Der Kontoname ist zu lang, um ihn an das "
@@ -320,8 +329,9 @@ private:
 
     static void add(Betragswert& sum, const Betragswert& summand)
     {
-        sum.zuGross = sum.zuGross || summand.zuGross ||
-                      __builtin_add_overflow(sum.hundertstel, summand.hundertstel, &sum.hundertstel);
+        sum.zuGross =
+            sum.zuGross || summand.zuGross ||
+            __builtin_add_overflow(sum.hundertstel, summand.hundertstel, &sum.hundertstel);
     }
 
     // Hands the record cut last, a booked one of that date, to the balance's course.
@@ -344,7 +354,7 @@ private:
     // which euro rows are the euro side of a conversion and book under the foreign row's name.
     void linkForeignRows()
     {
-        QHash<QString, qsizetype> nachCode;      // a foreign row's code, the first such row
+        QHash<QString, qsizetype> nachCode;       // a foreign row's code, the first such row
         QMultiHash<QString, qsizetype> nachBezug; // a foreign row's related code
         for (const qsizetype f : std::as_const(m_fremdeZeilen)) {
             cut(f, m_codes);
@@ -380,7 +390,8 @@ private:
                     m_merkmale[i] = char(merkmale(i) | Gefaltet | GenauPruefen);
                 }
             }
-            for (auto it = nachBezug.constFind(bezug); it != nachBezug.cend() && it.key() == bezug; ++it)
+            for (auto it = nachBezug.constFind(bezug); it != nachBezug.cend() && it.key() == bezug;
+                 ++it)
                 gedeckt.insert(*it);
         }
 
@@ -393,9 +404,9 @@ private:
     {
         cut(f, m_codes);
         const QString waehrung = trimmedView(value(Spalte::Waehrung)).toString();
-        auto summe = std::find_if(m_uebersicht.ohneEuroSeite.begin(),
-                                  m_uebersicht.ohneEuroSeite.end(),
-                                  [&](const Waehrungssumme& s) { return s.waehrung == waehrung; });
+        auto summe =
+            std::find_if(m_uebersicht.ohneEuroSeite.begin(), m_uebersicht.ohneEuroSeite.end(),
+                         [&](const Waehrungssumme& s) { return s.waehrung == waehrung; });
         if (summe == m_uebersicht.ohneEuroSeite.end()) {
             m_uebersicht.ohneEuroSeite.append(Waehrungssumme{waehrung});
             summe = m_uebersicht.ohneEuroSeite.end() - 1;
@@ -422,9 +433,9 @@ private:
         for (QString& waehrung : waehrungen)
             waehrung = quoted(waehrung);
         const QString letzte = waehrungen.takeLast();
-        const QString genannt = waehrungen.isEmpty()
-                                    ? letzte
-                                    : waehrungen.join(QStringLiteral(", ")) + QStringLiteral(" und ") + letzte;
+        const QString genannt = waehrungen.isEmpty() ? letzte
+                                                     : waehrungen.join(QStringLiteral(", ")) +
+                                                           QStringLiteral(" und ") + letzte;
         throw ExportRefused(QStringLiteral("Die Datei enthält keine Zeile in Euro, nur Beträge "
                                            "in %1; Umbuchar bucht nur Euro-Beträge.")
                                 .arg(genannt));
@@ -513,7 +524,8 @@ private:
     {
         if (value.trimmed().isEmpty())
             throw ExportRefused(line(i), QStringLiteral("Das Datum fehlt."));
-        throw ExportRefused(line(i), QStringLiteral("%1 ist kein gültiges Datum.").arg(quoted(value)));
+        throw ExportRefused(line(i),
+                            QStringLiteral("%1 ist kein gültiges Datum.").arg(quoted(value)));
     }
 
     // Reads the amount into m_betrag.
@@ -557,10 +569,10 @@ private:
     QString m_scratch;  // a field's value where it could not be a view of the record
     QString m_scratch2; // the same for a second value needed at once
 
-    QByteArray m_merkmale;               // a Merkmal set for each record
-    qsizetype m_immerPassend = 0;        // records up to this size need no measuring
+    QByteArray m_merkmale;        // a Merkmal set for each record
+    qsizetype m_immerPassend = 0; // records up to this size need no measuring
     bool m_euroGesehen = false;
-    QList<qsizetype> m_fremdeZeilen;     // the rows skipped for their currency
+    QList<qsizetype> m_fremdeZeilen;        // the rows skipped for their currency
     QHash<qsizetype, qsizetype> m_herkunft; // a folded row, and the foreign row it books as
     Uebersicht m_uebersicht;
     Betragswert m_summe;
@@ -574,10 +586,11 @@ ExportRefused::ExportRefused(qint64 zeile, const QString& problem)
 {
 }
 
-ExportRefused::ExportRefused(const QString& problem) : UmbucharError(problem), m_zeile(0) {}
+ExportRefused::ExportRefused(const QString& problem) : UmbucharError(problem), m_zeile(0)
+{
+}
 
-SendAborted::SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile,
-                         const QString& grund)
+SendAborted::SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, const QString& grund)
     : UmbucharError(QStringLiteral("Die Übergabe brach bei Zeile %1 ab; davor wurden %2 von %3 "
                                    "Buchungen übergeben. %4")
                         .arg(zeile)
@@ -613,7 +626,9 @@ qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store
         return true;
     };
     const auto buchung = [&](qsizetype i) -> const Buchungssatz& { return construction.build(i); };
-    const auto gebuehr = [&](qsizetype i) -> const Buchungssatz& { return construction.buildFee(i); };
+    const auto gebuehr = [&](qsizetype i) -> const Buchungssatz& {
+        return construction.buildFee(i);
+    };
     for (qsizetype i = 1; i <= store.anz_zeilen(); ++i) {
         if (!construction.istGebucht(i))
             continue;

@@ -204,7 +204,7 @@ private slots:
         QTest::newRow("a fee that is no amount")
             << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,0\n2.1.2021,6,-0.35")
             << "Zeile 3: „-0.35“ ist keine gültige Gebühr.";
-        QTest::newRow("a fee is checked on a row that has none to book")
+        QTest::newRow("a fee that is a word")
             << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,zwei")
             << "Zeile 2: „zwei“ ist keine gültige Gebühr.";
         QTest::newRow("an English export without Datum")

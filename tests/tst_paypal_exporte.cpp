@@ -59,17 +59,19 @@ private slots:
         // payment's name; the sale's fee follows it; the bank top-up pays for the bicycle lock.
         QTest::newRow("activity download")
             << "aktivitaeten.csv"
-            << QList<QStringList>{
-                   ein("07.03.2024", "2500", "Rückzahlung", "Bäckerei Süß", ""),
-                   ein("06.03.2024", "12000", "Bankgutschrift auf PayPal-Konto", "", ""),
-                   aus("06.03.2024", "12000", "Allgemeine Zahlung", "Fahrradhaus Dübel",
-                       "Fahrradschloss"),
-                   ein("05.03.2024", "5000", "Website-Zahlung", "Erika Mustermann",
-                       "Kochbuch „Omas Küche“"),
-                   aus("05.03.2024", "178", "Gebühr", "PayPal", "Kochbuch „Omas Küche“"),
-                   aus("04.03.2024", "935", "Express-Checkout-Zahlung", "GitHub, Inc.",
-                       "GitHub Pro"),
-                   aus("02.03.2024", "2500", "Express-Checkout-Zahlung", "Bäckerei Süß", "Torte")}
+            << QList<QStringList>{ein("07.03.2024", "2500", "Rückzahlung", "Bäckerei Süß", ""),
+                                  ein("06.03.2024", "12000", "Bankgutschrift auf PayPal-Konto", "",
+                                      ""),
+                                  aus("06.03.2024", "12000", "Allgemeine Zahlung",
+                                      "Fahrradhaus Dübel", "Fahrradschloss"),
+                                  ein("05.03.2024", "5000", "Website-Zahlung", "Erika Mustermann",
+                                      "Kochbuch „Omas Küche“"),
+                                  aus("05.03.2024", "178", "Gebühr", "PayPal",
+                                      "Kochbuch „Omas Küche“"),
+                                  aus("04.03.2024", "935", "Express-Checkout-Zahlung",
+                                      "GitHub, Inc.", "GitHub Pro"),
+                                  aus("02.03.2024", "2500", "Express-Checkout-Zahlung",
+                                      "Bäckerei Süß", "Torte")}
             // 25 - 120 + 120 + 50 - 1,78 - 9,35 - 25 = 38,87; the balance goes 100,00 -> 138,87.
             << "Buchungen: 7 (davon Gebühren: 1); übersprungen: Memo 3, fremde Währung 2; "
                "Summe: 38,87 €; Guthabenabgleich: stimmt";

@@ -36,10 +36,10 @@ private slots:
         using Rows = QList<Row>;
         const std::optional<qint64> none;
         QTest::newRow("nothing booked") << Rows{} << std::optional<qint64>(0);
-        QTest::newRow("oldest first") << Rows{{1, 9000, -1000}, {2, 9500, 500}}
-                                      << std::optional<qint64>(-500);
-        QTest::newRow("newest first") << Rows{{2, 9500, 500}, {1, 9000, -1000}}
-                                      << std::optional<qint64>(-500);
+        QTest::newRow("oldest first")
+            << Rows{{1, 9000, -1000}, {2, 9500, 500}} << std::optional<qint64>(-500);
+        QTest::newRow("newest first")
+            << Rows{{2, 9500, 500}, {1, 9000, -1000}} << std::optional<qint64>(-500);
         // 100,00 -(-20)-> 80,00 -(+50)-> 130,00 at the same second, listed the other way round;
         // then -5,00.
         QTest::newRow("first second listed out of order")
@@ -86,13 +86,18 @@ private slots:
         QTest::addColumn<qint64>("hundertstel");
         QTest::addColumn<QString>("waehrung");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << qint64(0) << "€" << "0,00 €";
-        QTest::newRow("cents") << qint64(5) << "€" << "0,05 €";
-        QTest::newRow("thousands") << qint64(-123456) << "€" << "-1.234,56 €";
-        QTest::newRow("millions") << qint64(100000000) << "€" << "1.000.000,00 €";
+        QTest::newRow("zero") << qint64(0) << "€"
+                              << "0,00 €";
+        QTest::newRow("cents") << qint64(5) << "€"
+                               << "0,05 €";
+        QTest::newRow("thousands") << qint64(-123456) << "€"
+                                   << "-1.234,56 €";
+        QTest::newRow("millions") << qint64(100000000) << "€"
+                                  << "1.000.000,00 €";
         QTest::newRow("the most negative") << qint64(LLONG_MIN) << "€"
                                            << "-92.233.720.368.547.758,08 €";
-        QTest::newRow("other currency") << qint64(1200) << "USD" << "12,00 USD";
+        QTest::newRow("other currency") << qint64(1200) << "USD"
+                                        << "12,00 USD";
     }
 
     void writesAmountsTheGermanWay()
