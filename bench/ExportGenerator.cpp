@@ -90,19 +90,31 @@ std::uint64_t ExportGenerator::next()
     return z ^ (z >> 31);
 }
 
+void ExportGenerator::advanceTime()
+{
+    m_second += 1 + int(below(600));
+    if (m_second < 86400)
+        return;
+    m_second -= 86400;
+    if (++m_day <= daysInMonth(m_year, m_month))
+        return;
+    m_day = 1;
+    if (++m_month <= 12)
+        return;
+    m_month = 1;
+    ++m_year;
+}
+
 void ExportGenerator::appendDate(std::string& out)
 {
-    const int year = 2019 + int(below(6));
-    const int month = 1 + int(below(12));
-    const int day = 1 + int(below(std::uint64_t(daysInMonth(year, month))));
     // The current export writes dd.mm.yyyy; a few records in the other accepted forms keep
     // those paths of the date reading busy too.
     if (oneIn(50))
-        appendQuoted(out, formatted("%lld.%lld.%lld", day, month, year));
+        appendQuoted(out, formatted("%lld.%lld.%lld", m_day, m_month, m_year));
     else if (oneIn(50))
-        appendQuoted(out, formatted("%04lld-%02lld-%02lld", year, month, day));
+        appendQuoted(out, formatted("%04lld-%02lld-%02lld", m_year, m_month, m_day));
     else
-        appendQuoted(out, formatted("%02lld.%02lld.%04lld", day, month, year));
+        appendQuoted(out, formatted("%02lld.%02lld.%04lld", m_day, m_month, m_year));
 }
 
 // German notation: thousands dots, decimal comma, "-" in front.
@@ -120,44 +132,111 @@ void ExportGenerator::appendAmount(std::string& out, std::int64_t hundredths)
     appendQuoted(out, text);
 }
 
-void ExportGenerator::appendName(std::string& out)
+std::string ExportGenerator::name()
 {
     const auto form = below(4);
-    if (form == 1) {
-        appendQuoted(out, pick(companies));
-        return;
-    }
+    if (form == 1)
+        return pick(companies);
     // Drawn one after the other: the order in which the operands of + are evaluated is
     // unspecified, and the same seed must give the same bytes with every compiler.
     const std::string first = pick(firstNames);
     const std::string surname = pick(surnames);
-    appendQuoted(out, form == 0 ? surname + ", " + first : first + ' ' + surname);
+    return form == 0 ? surname + ", " + first : first + ' ' + surname;
 }
 
-void ExportGenerator::appendArticle(std::string& out)
+std::string ExportGenerator::article()
 {
-    const std::string article = pick(articles);
-    appendQuoted(out, article.empty() || oneIn(2) ? article
-                                                  : article + formatted(" Nr. %lld", below(1000)));
+    const std::string chosen = pick(articles);
+    return chosen.empty() || oneIn(2) ? chosen : chosen + formatted(" Nr. %lld", below(1000));
 }
 
-void ExportGenerator::appendCode(std::string& out, int length)
+std::string ExportGenerator::code()
 {
     constexpr char alphabet[] = "0123456789ABCDEFGHJKLMNPRSTUVWXY";
-    std::string code;
-    for (int i = 0; i < length; ++i)
-        code += alphabet[below(sizeof alphabet - 1)];
-    appendQuoted(out, code);
+    std::string text;
+    for (int i = 0; i < 17; ++i)
+        text += alphabet[below(sizeof alphabet - 1)];
+    return text;
 }
 
-void ExportGenerator::appendRecord(std::string& out)
+ExportGenerator::Row ExportGenerator::ordinaryRow()
 {
     // Mostly small amounts, some in the thousands and a few in the millions.
     constexpr std::uint64_t scale[] = {1000, 10'000, 100'000, 10'000'000, 1'000'000'000};
     const std::uint64_t magnitude = 1 + below(scale[below(5)]);
-    const std::int64_t brutto = oneIn(3) ? std::int64_t(magnitude) : -std::int64_t(magnitude);
-    const std::int64_t gebuehr = brutto > 0 && oneIn(2) ? -(35 + brutto / 50) : 0;
-    m_balance += brutto + gebuehr;
+    Row row;
+    row.brutto = oneIn(3) ? std::int64_t(magnitude) : -std::int64_t(magnitude);
+    row.gebuehr = row.brutto > 0 && oneIn(6) ? -(35 + row.brutto / 50) : 0;
+    m_balance += row.brutto + row.gebuehr;
+    row.name = name();
+    row.typ = pick(types);
+    row.code = code();
+    row.artikel = article();
+    if (oneIn(10))
+        row.bezug = code();
+    row.guthaben = m_balance;
+    row.auswirkung = row.brutto + row.gebuehr < 0 ? "Soll" : "Haben";
+    return row;
+}
+
+// An authorisation or a money request: listed, but no money moves.
+ExportGenerator::Row ExportGenerator::memoRow()
+{
+    Row row;
+    row.name = name();
+    row.typ = oneIn(2) ? "Allgemeine Autorisierung" : "Zahlungsanforderung";
+    row.status = "Ausstehend";
+    row.brutto = oneIn(2) ? -std::int64_t(1 + below(20'000)) : std::int64_t(1 + below(20'000));
+    row.code = code();
+    row.artikel = article();
+    row.guthaben = m_balance;
+    row.auswirkung = "Memo";
+    return row;
+}
+
+void ExportGenerator::appendRecord(std::string& out)
+{
+    Row row;
+    if (m_legsToCome == 2) { // the dollars bought, at the payment's second
+        row.typ = "Allgemeine Währungsumrechnung";
+        row.waehrung = "USD";
+        row.brutto = m_dollars;
+        row.code = code();
+        row.bezug = m_paymentCode;
+        row.guthaben = 0;
+        row.auswirkung = "Haben";
+    } else if (m_legsToCome == 1) { // and the euros they cost
+        row.typ = "Allgemeine Währungsumrechnung";
+        row.brutto = -(m_dollars * 93 / 100 + 1);
+        m_balance += row.brutto;
+        row.code = code();
+        row.bezug = m_paymentCode;
+        row.guthaben = m_balance;
+        row.auswirkung = "Soll";
+    } else {
+        advanceTime();
+        if (oneIn(200)) {
+            row.name = "GitHub, Inc.";
+            row.typ = "Express-Checkout-Zahlung";
+            row.waehrung = "USD";
+            m_dollars = std::int64_t(100 + below(10'000));
+            row.brutto = -m_dollars;
+            row.code = m_paymentCode = code();
+            row.artikel = "GitHub Pro";
+            row.guthaben = -m_dollars;
+            row.auswirkung = "Soll";
+            m_legsToCome = 3;
+        } else {
+            row = oneIn(25) ? memoRow() : ordinaryRow();
+        }
+    }
+    if (m_legsToCome > 0)
+        --m_legsToCome;
+    appendRow(out, row);
+}
+
+void ExportGenerator::appendRow(std::string& out, const Row& row)
+{
     const auto empty = [&out](int count) {
         for (int i = 0; i < count; ++i)
             out += ",\"\"";
@@ -165,43 +244,44 @@ void ExportGenerator::appendRecord(std::string& out)
 
     appendDate(out);                                                        // 1 Datum
     out += ',';
-    const auto hour = below(24), minute = below(60), second = below(60);  // 2 Uhrzeit
-    appendQuoted(out, formatted("%02lld:%02lld:%02lld", hour, minute, second));
+    appendQuoted(out, formatted("%02lld:%02lld:%02lld", m_second / 3600,    // 2 Uhrzeit
+                                m_second / 60 % 60, m_second % 60));
     out += ',';
-    appendQuoted(out, oneIn(2) ? "CET" : "CEST");                           // 3 Zeitzone
+    appendQuoted(out, m_month > 3 && m_month < 11 ? "CEST" : "CET");        // 3 Zeitzone
     out += ',';
-    appendName(out);                                                        // 4 Name
+    appendQuoted(out, row.name);                                            // 4 Name
     out += ',';
-    appendQuoted(out, pick(types));                                         // 5 Typ
-    out += ",\"Abgeschlossen\",\"EUR\",";                                   // 6, 7
-    appendAmount(out, brutto);                                              // 8 Brutto
+    appendQuoted(out, row.typ);                                             // 5 Typ
     out += ',';
-    appendAmount(out, gebuehr);                                             // 9 Gebühr
+    appendQuoted(out, row.status);                                          // 6 Status
     out += ',';
-    appendAmount(out, brutto + gebuehr);                                    // 10 Netto
+    appendQuoted(out, row.waehrung);                                        // 7 Währung
+    out += ',';
+    appendAmount(out, row.brutto);                                          // 8 Brutto
+    out += ',';
+    appendAmount(out, row.gebuehr);                                         // 9 Gebühr
+    out += ',';
+    appendAmount(out, row.brutto + row.gebuehr);                            // 10 Netto
     out += ',';
     appendQuoted(out, formatted("kunde%lld@web.de", below(100000)));        // 11 Absender
     out += ',';
     appendQuoted(out, oneIn(2) ? formatted("shop%lld@händler.de", below(1000)) : ""); // 12
     out += ',';
-    appendCode(out, 17);                                                    // 13 Transaktionscode
+    appendQuoted(out, row.code);                                            // 13 Transaktionscode
     empty(2);                                                               // 14, 15
     out += ',';
-    appendArticle(out);                                                     // 16 Artikelbezeichnung
+    appendQuoted(out, row.artikel);                                         // 16 Artikelbezeichnung
     out += ',';
     appendQuoted(out, oneIn(2) ? formatted("%lld", below(100000)) : "");    // 17 Artikelnummer
     empty(7);                                                               // 18 to 24
     out += ',';
-    if (oneIn(10))
-        appendCode(out, 17);                                                // 25 Zugehöriger Code
-    else
-        out += "\"\"";
+    appendQuoted(out, row.bezug);                                           // 25 Zugehöriger Code
     out += ',';
     appendQuoted(out, oneIn(4) ? formatted("RE-%lld", below(1000000)) : ""); // 26 Rechnungsnummer
     out += ",\"\",";                                                        // 27
     appendQuoted(out, formatted("%lld", 1 + below(3)));                     // 28 Anzahl
     out += ",\"\",";                                                        // 29
-    appendAmount(out, m_balance);                                           // 30 Guthaben
+    appendAmount(out, row.guthaben);                                        // 30 Guthaben
     if (oneIn(8)) {                                                         // 31 to 36
         out += ',';
         appendQuoted(out, formatted("Hauptstraße %lld", 1 + below(200)));
@@ -214,7 +294,9 @@ void ExportGenerator::appendRecord(std::string& out)
         empty(6);
     }
     empty(4);                                                               // 37 to 40
-    out += brutto + gebuehr < 0 ? ",\"Soll\"\r\n" : ",\"Haben\"\r\n";       // 41
+    out += ',';
+    appendQuoted(out, row.auswirkung);                                      // 41
+    out += "\r\n";
 }
 
 std::string generateExport(std::int64_t count, std::uint64_t seed)

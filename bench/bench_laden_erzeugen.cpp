@@ -52,17 +52,30 @@ void reportRates(benchmark::State& state, const ExportFile& file, std::int64_t r
     state.counters["records"] = Counter(double(records), perSecond);
 }
 
-qsizetype countingSend(const Zeilenspeicher& store)
+struct Sent
 {
     qsizetype delivered = 0;
-    buchung_erzeugen(kontoname, store, [&delivered](const Buchungssatz&) { ++delivered; });
-    return delivered;
+    qsizetype announced = -1; // the bookings the Uebersicht announced
+};
+
+Sent countingSend(const Zeilenspeicher& store)
+{
+    Sent sent;
+    buchung_erzeugen(
+        kontoname, store, [&sent](const Buchungssatz&) { ++sent.delivered; }, {},
+        [&sent](const Uebersicht& uebersicht) {
+            sent.announced = uebersicht.buchungen;
+            return true;
+        });
+    return sent;
 }
 
-void checkCount(benchmark::State& state, qsizetype delivered, std::int64_t records)
+void checkCount(benchmark::State& state, const Sent& sent, std::int64_t records)
 {
-    if (delivered != records)
-        state.SkipWithError("the construction did not hand over every record");
+    // Memo rows and dollars are skipped and fees added, so the bookings are not the records,
+    // but they are near them.
+    if (sent.delivered != sent.announced || sent.delivered < records * 9 / 10)
+        state.SkipWithError("the construction did not hand over what it announced");
 }
 
 void laden(benchmark::State& state)
@@ -81,10 +94,10 @@ void erzeugen(benchmark::State& state)
     const std::int64_t records = state.range(0);
     const ExportFile& file = exportFile(records);
     const Zeilenspeicher store = readExport(file.path);
-    qsizetype delivered = 0;
+    Sent sent;
     for (auto _ : state)
-        delivered = countingSend(store);
-    checkCount(state, delivered, records);
+        sent = countingSend(store);
+    checkCount(state, sent, records);
     reportRates(state, file, records);
 }
 
@@ -92,12 +105,12 @@ void ladenUndErzeugen(benchmark::State& state)
 {
     const std::int64_t records = state.range(0);
     const ExportFile& file = exportFile(records);
-    qsizetype delivered = 0;
+    Sent sent;
     for (auto _ : state) {
         const Zeilenspeicher store = readExport(file.path);
-        delivered = countingSend(store);
+        sent = countingSend(store);
     }
-    checkCount(state, delivered, records);
+    checkCount(state, sent, records);
     reportRates(state, file, records);
 }
 

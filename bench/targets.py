@@ -7,8 +7,8 @@ speed against the Python yardstick (vorschau_yardstick.py) on 200,000 records, g
 the best of N runs in a row, with the export read once before and the output going to
 /dev/null; the shortest run is the one least disturbed by whatever else the machine does.
 The exports come from umbuchar-exportgenerator and are kept in BUILD_DIR/exports.
-Exit status 1 when a program fails or the two conversions disagree; a missed target is
-printed, not an error.
+Both must write the same bookings and the same summary line. Exit status 1 when a program
+fails or the two conversions disagree; a missed target is printed, not an error.
 """
 
 import argparse
@@ -36,17 +36,21 @@ class RunFailed(Exception):
     pass
 
 
-def run(argv, output="/dev/null"):
-    """Runs argv with standard output to `output`; gives (seconds, peak RSS in bytes)."""
+def run(argv, output="/dev/null", errors="/dev/null"):
+    """Runs argv with standard output to `output` and standard error to `errors`; gives
+    (seconds, peak RSS in bytes)."""
     fd = os.open(output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    fd_err = os.open(errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     try:
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, fd, 1)])
+                             file_actions=[(os.POSIX_SPAWN_DUP2, fd, 1),
+                                           (os.POSIX_SPAWN_DUP2, fd_err, 2)])
         _, status, usage = os.wait4(pid, 0)
         seconds = time.perf_counter() - start
     finally:
         os.close(fd)
+        os.close(fd_err)
     if os.waitstatus_to_exitcode(status) != 0:
         raise RunFailed(f"{' '.join(map(str, argv))} endete mit Status {status}")
     return seconds, usage.ru_maxrss * RSS_UNIT
@@ -102,13 +106,18 @@ def main():
     small, large = export_file(build, SMALL), export_file(build, LARGE)
     small_size, large_size = small.stat().st_size, large.stat().st_size
 
-    # The same bytes from both, or the comparison would be of two different conversions.
-    ours, theirs = build / "exports" / "vorschau.csv", build / "exports" / "yardstick.csv"
-    run([vorschau, str(small), ACCOUNT], output=str(ours))
-    run(yardstick + [str(small), ACCOUNT], output=str(theirs))
-    same = filecmp.cmp(ours, theirs, shallow=False)
-    ours.unlink()
-    theirs.unlink()
+    # The same bytes from both, bookings and summary, or the comparison would be of two
+    # different conversions.
+    folder = build / "exports"
+    ours, theirs = folder / "vorschau.csv", folder / "yardstick.csv"
+    ours_err, theirs_err = folder / "vorschau.txt", folder / "yardstick.txt"
+    run([vorschau, str(small), ACCOUNT], output=str(ours), errors=str(ours_err))
+    run(yardstick + [str(small), ACCOUNT], output=str(theirs), errors=str(theirs_err))
+    same = (filecmp.cmp(ours, theirs, shallow=False)
+            and filecmp.cmp(ours_err, theirs_err, shallow=False))
+    summary = ours_err.read_text(encoding="utf-8").strip()
+    for path in (ours, theirs, ours_err, theirs_err):
+        path.unlink()
     if not same:
         print("umbuchar-vorschau und vorschau_yardstick.py schreiben Verschiedenes.",
               file=sys.stderr)
@@ -134,6 +143,7 @@ def main():
         return (f"  {label:<26} {de(value, 2):>6}x  (Ziel {target}x)  {verdict(ok)}{note}")
 
     print(f"umbuchar-vorschau (jeweils bestes von {args.runs} Läufen, Ausgabe nach /dev/null)")
+    print(f"  {de(SMALL)} Datensätze: {summary}")
     print(figures(SMALL, small_size, t_small, rss_small))
     print(figures(LARGE, large_size, t_large, rss_large))
     print(f"  Python-Maßstab, {de(SMALL)} Datensätze: {de(t_python, 3)} s, "

@@ -2,6 +2,8 @@
 
 #include "Trim.h"
 
+#include <limits>
+
 namespace {
 
 bool isDigit(char16_t c)
@@ -16,23 +18,63 @@ const char16_t* skipDigits(const char16_t* from, const char16_t* end)
     return from;
 }
 
-// Copies the characters from `from` to `to` to `out` and advances it, unless `out` is null
-// because only the form is checked. The pieces of an amount are a few digits long, too short
-// to be worth a call to memmove.
-void copy(const char16_t* from, const char16_t* to, QChar*& out)
+// Where the digits of an amount go while its form is read: nowhere when only the form is
+// checked, into a text of hundredths, or into a number.
+struct OnlyChecked
 {
-    if (out == nullptr)
-        return;
-    while (from < to)
-        *out++ = QChar(*from++);
-}
+    void put(const char16_t*, const char16_t*) {}
+    void zeros(qsizetype) {}
+};
+
+// Writes from `out` on and advances it; there must be room for two characters more than the
+// text. The pieces of an amount are a few digits long, too short to be worth memmove.
+struct IntoText
+{
+    QChar* out;
+    void put(const char16_t* from, const char16_t* to)
+    {
+        while (from < to)
+            *out++ = QChar(*from++);
+    }
+    void zeros(qsizetype count)
+    {
+        while (count-- > 0)
+            *out++ = u'0';
+    }
+};
+
+// The hundredths as a number. Up to 19 digits from the first that is not 0 fit into 64 bits
+// without a check per digit; whether the number fits a qint64 is asked once at the end.
+struct IntoNumber
+{
+    quint64 value = 0;
+    int significant = 0;
+    void put(const char16_t* from, const char16_t* to)
+    {
+        for (; from < to; ++from)
+            digit(unsigned(*from - u'0'));
+    }
+    void zeros(qsizetype count)
+    {
+        while (count-- > 0)
+            digit(0);
+    }
+    void digit(unsigned d)
+    {
+        value = value * 10 + d;
+        significant += significant > 0 || d != 0;
+    }
+    bool tooLarge() const
+    {
+        return significant > 19 || value > quint64(std::numeric_limits<qint64>::max());
+    }
+};
 
 // The one reading of an amount's form: an optional "-", the whole part as plain digits or
 // as 1 to 3 digits followed by groups of "." and three digits, then optionally "," and one
-// or two decimal digits. Writes the hundredths from `out` on and advances it (there must be
-// room for two characters more than the text), or only checks the form when `out` is null.
-// False when the text is no amount.
-bool readAmount(QStringView text, QChar*& out, bool& ausgehend)
+// or two decimal digits. Hands the digits of the hundredths to `sink`. False when the text
+// is no amount.
+template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& ausgehend)
 {
     text = trimmedView(text);
     const char16_t* next = text.utf16();
@@ -45,7 +87,7 @@ bool readAmount(QStringView text, QChar*& out, bool& ausgehend)
     next = skipDigits(next, end);
     if (next == lead)
         return false;
-    copy(lead, next, out);
+    sink.put(lead, next);
     if (next < end && *next == u'.') {
         if (next - lead > 3)
             return false;
@@ -53,7 +95,7 @@ bool readAmount(QStringView text, QChar*& out, bool& ausgehend)
             const char16_t* const group = next + 1;
             if (skipDigits(group, end) - group != 3)
                 return false;
-            copy(group, group + 3, out);
+            sink.put(group, group + 3);
             next = group + 3;
         }
     }
@@ -65,12 +107,11 @@ bool readAmount(QStringView text, QChar*& out, bool& ausgehend)
         decimals = next - first;
         if (decimals < 1 || decimals > 2)
             return false;
-        copy(first, next, out);
+        sink.put(first, next);
     }
     if (next != end)
         return false;
-    for (; out != nullptr && decimals < 2; ++decimals)
-        *out++ = u'0';
+    sink.zeros(2 - decimals);
     return true;
 }
 
@@ -81,16 +122,16 @@ bool parseAmount(QStringView text, Betrag& betrag)
     // The digits are written straight into the text.
     betrag.hundertstel.resize(text.size() + 2);
     QChar* const begin = betrag.hundertstel.data();
-    QChar* out = begin;
-    if (!readAmount(text, out, betrag.ausgehend))
+    IntoText digits{begin};
+    if (!readAmount(text, digits, betrag.ausgehend))
         return false;
-    betrag.hundertstel.truncate(out - begin);
+    betrag.hundertstel.truncate(digits.out - begin);
     return true;
 }
 
 bool isAmount(QStringView text)
 {
-    QChar* onlyChecked = nullptr;
+    OnlyChecked onlyChecked;
     bool ausgehend = false;
     return readAmount(text, onlyChecked, ausgehend);
 }
@@ -101,4 +142,16 @@ std::optional<Betrag> parseAmount(QStringView text)
     if (!parseAmount(text, betrag))
         return std::nullopt;
     return betrag;
+}
+
+std::optional<Betragswert> amountValue(QStringView text)
+{
+    IntoNumber number;
+    bool ausgehend = false;
+    if (!readAmount(text, number, ausgehend))
+        return std::nullopt;
+    if (number.tooLarge())
+        return Betragswert{0, true};
+    const qint64 value = qint64(number.value);
+    return Betragswert{ausgehend ? -value : value, false};
 }

@@ -23,3 +23,14 @@ bool parseAmount(QStringView text, Betrag& betrag);
 
 // Whether parseAmount reads an amount from `text`, without writing its digits anywhere.
 bool isAmount(QStringView text);
+
+// An amount's value: signed hundredths, or `zuGross` (and 0) for one beyond what a qint64
+// holds, which is then booked as its digits but cannot be added up.
+struct Betragswert
+{
+    qint64 hundertstel = 0;
+    bool zuGross = false;
+};
+
+// Reads the value of an amount of the form parseAmount reads; nothing for any other text.
+std::optional<Betragswert> amountValue(QStringView text);

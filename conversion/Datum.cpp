@@ -190,3 +190,19 @@ bool reformatDate(QStringView text, QString& into)
         writeDateParts(*parts, into);
     return parts.has_value();
 }
+
+std::optional<int> parseTimeOfDay(QStringView text)
+{
+    text = trimmedView(text);
+    qsizetype pos = 0;
+    const auto hour = readShortNumber(text, pos);
+    if (!hour || !skip(text, pos, u':'))
+        return std::nullopt;
+    const auto minute = readDigits(text, pos, 2);
+    if (!minute || !skip(text, pos, u':'))
+        return std::nullopt;
+    const auto second = readDigits(text, pos, 2);
+    if (!second || pos != text.size() || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+    return (*hour * 60 + *minute) * 60 + *second;
+}

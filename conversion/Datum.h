@@ -21,3 +21,7 @@ void formatDate(QDate date, QString& into);
 // Reads a date as parseDate does and writes it over `into` as formatDate does, without a
 // QDate on the way; false, and `into` unchanged, for a text that is no date.
 bool reformatDate(QStringView text, QString& into);
+
+// Reads a time of day written as hh:mm:ss (the hour with one or two digits), with white
+// space around it ignored, as seconds since midnight. Gives nothing for any other text.
+std::optional<int> parseTimeOfDay(QStringView text);

@@ -15,8 +15,6 @@
 
 namespace {
 
-enum class Encoding { Utf8, Windows1252 };
-
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 
 LoadError readFailure(const QString& displayName)
@@ -25,18 +23,22 @@ LoadError readFailure(const QString& displayName)
                          .arg(displayName));
 }
 
-std::optional<QString> decodeWindows1252(QByteArrayView bytes)
+// Older exports are Windows-1252, and a file edited by hand may mix in a line of it. Each
+// record is read as UTF-8 where it is valid UTF-8 and as Windows-1252 where it is not, so a
+// stray byte costs its own record's umlauts, not those of every other record.
+QString decodeRecord(QByteArrayView bytes)
 {
+    if (std::optional<QString> text = decodeUtf8(bytes))
+        return std::move(*text);
     return fromWindows1252(bytes); // every byte is a character in Windows-1252
 }
 
-// Reads the device from its start in the given encoding. Gives nothing when the bytes turn
-// out not to be valid UTF-8, so the caller can start again as Windows-1252.
-std::optional<Zeilenspeicher> readAs(Encoding encoding, QIODevice& device,
-                                     const QString& displayName, qsizetype chunkSize)
+} // namespace
+
+Zeilenspeicher readExport(QIODevice& device, const QString& displayName, qsizetype chunkSize)
 {
     Zeilenspeicher store;
-    RecordSplitter splitter(store, encoding == Encoding::Utf8 ? decodeUtf8 : decodeWindows1252);
+    RecordSplitter splitter(store, decodeRecord);
     // Read straight in behind what is left of the piece before: at most the start of a
     // byte-order mark not yet complete.
     QByteArray buffer;
@@ -62,25 +64,12 @@ std::optional<Zeilenspeicher> readAs(Encoding encoding, QIODevice& device,
                 piece = piece.sliced(3);
             startChecked = true;
         }
-        if (!splitter.feed(piece))
-            return std::nullopt;
+        splitter.feed(piece);
         if (atEnd)
             break;
     }
-    if (!splitter.finish())
-        return std::nullopt;
+    splitter.finish();
     return store;
-}
-
-} // namespace
-
-Zeilenspeicher readExport(QIODevice& device, const QString& displayName, qsizetype chunkSize)
-{
-    if (auto store = readAs(Encoding::Utf8, device, displayName, chunkSize))
-        return std::move(*store);
-    if (!device.seek(0))
-        throw readFailure(displayName);
-    return std::move(*readAs(Encoding::Windows1252, device, displayName, chunkSize));
 }
 
 Zeilenspeicher readExport(const QString& path)

@@ -13,7 +13,7 @@ public:
 };
 
 // Reads a whole export into a fresh store.
-// UTF-8 with or without a byte-order mark; a file that is not valid UTF-8 is read as
+// UTF-8 with or without a byte-order mark; a record that is not valid UTF-8 is read as
 // Windows-1252. "\n", "\r\n" and a lone "\r" end a line, except inside a quoted value,
 // where the line break belongs to the value as one "\n". Each record loses its trailing
 // white space and keeps everything else, quote characters included. A line break after
@@ -21,7 +21,7 @@ public:
 // Only a regular file that fits into the free memory is read (see openExportFile).
 Zeilenspeicher readExport(const QString& path);
 
-// The same from an open device, which must be able to seek back to its start.
+// The same from an open device, read once from where it stands.
 // `displayName` names the source in error messages.
 Zeilenspeicher readExport(QIODevice& device, const QString& displayName,
                           qsizetype chunkSize = qsizetype(1) << 20);

@@ -6,18 +6,24 @@
 
 #include <span>
 
-// The fields of one record, as they stand in it: cut at commas outside double quotes, with
-// their quote characters still in place.
+// The fields of one record, as they stand in it: cut at separators (a comma, or in a German
+// spreadsheet's re-save a semicolon) outside double quotes, with their quote characters
+// still in place.
 using RawFields = QVarLengthArray<QStringView, 48>;
 
 // Cuts `record` into at most `limit` fields (the rest of the record is not looked at).
-// A record with c such commas has c + 1 fields.
-void cutFields(QStringView record, qsizetype limit, RawFields& fields);
+// A record with c such separators has c + 1 fields.
+void cutFields(QStringView record, qsizetype limit, RawFields& fields, char16_t separator = u',');
 
 // Keeps only the fields whose numbers (counted from 1) `columns` lists, in ascending order
 // and without repeats: fields[k] is field columns[k] as cutFields cuts it, or an empty view
 // when the record has fewer fields. The record is looked at only up to the last of them.
-void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields);
+void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields,
+                char16_t separator = u',');
+
+// The separator of an export, told by its header: ";" when the header holds more semicolons
+// than commas outside quotes, else ",". A spreadsheet saving as German CSV writes ";".
+char16_t separatorOf(QStringView header);
 
 // A field's value: the quotes that enclose a value are removed, a doubled quote inside a
 // quoted value stands for one quote, and text outside the quotes stays as it is.

@@ -17,45 +17,61 @@ qsizetype withoutTrailingSpace(const QString& text)
 #ifdef UMBUCHAR_SSE2
 bool oddBits(unsigned mask)
 {
-    return std::popcount(mask) % 2 != 0;
+    // Folded onto itself rather than counted: std::popcount becomes a call into the runtime
+    // library where the processor's own instruction may not be assumed.
+    mask ^= mask >> 8;
+    mask ^= mask >> 4;
+    mask ^= mask >> 2;
+    mask ^= mask >> 1;
+    return (mask & 1) != 0;
 }
 #endif
 
-// The first line break ("\r" or "\n") from `from` on, or `end`, and whether an odd number of
-// quotes stands before it. One pass over the line, sixteen bytes at a time, answers both.
-const char* findLineBreak(const char* from, const char* end, bool& oddQuotes)
+// The first line break ("\r" or "\n") from `from` on, or `end`, whether an odd number of
+// quotes stands before it, and whether a NUL does. One pass over the line, sixteen bytes at a
+// time, answers all three.
+const char* findLineBreak(const char* from, const char* end, bool& oddQuotes, bool& nul)
 {
     oddQuotes = false;
+    nul = false;
 #ifdef UMBUCHAR_SSE2
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
     unsigned quotesSoFar = 0; // quote bits of the blocks passed, folded with exclusive or
+    unsigned nulsSoFar = 0;
     for (; end - from >= 16; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const unsigned nuls = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
         const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(
             _mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, newline))));
         if (breaks != 0) {
             const int at = std::countr_zero(breaks);
-            oddQuotes = oddBits(quotesSoFar ^ (quotes & ((1u << at) - 1)));
+            const unsigned before = (1u << at) - 1;
+            oddQuotes = oddBits(quotesSoFar ^ (quotes & before));
+            nul = (nulsSoFar | (nuls & before)) != 0;
             return from + at;
         }
         quotesSoFar ^= quotes;
+        nulsSoFar |= nuls;
     }
     oddQuotes = oddBits(quotesSoFar);
+    nul = nulsSoFar != 0;
 #endif
     for (; from < end; ++from) {
         if (*from == '\r' || *from == '\n')
             return from;
         oddQuotes ^= *from == '"';
+        nul = nul || *from == '\0';
     }
     return end;
 }
 
 } // namespace
 
-bool RecordSplitter::feed(QByteArrayView bytes)
+void RecordSplitter::feed(QByteArrayView bytes)
 {
     const char* const end = bytes.data() + bytes.size();
     const char* next = bytes.data(); // first byte not yet looked at
@@ -70,16 +86,18 @@ bool RecordSplitter::feed(QByteArrayView bytes)
     // line break inside quotes belongs to the value rather than ending the record.
     while (next < end) {
         bool oddQuotes = false;
-        const char* const lineBreak = findLineBreak(next, end, oddQuotes);
+        bool nul = false;
+        const char* const lineBreak = findLineBreak(next, end, oddQuotes, nul);
         m_inQuotes ^= oddQuotes;
+        m_nul = m_nul || nul;
         if (lineBreak == end)
             break;
         ++m_line;
         if (m_inQuotes) {
             m_record.append(start, lineBreak - start);
             m_record.append('\n');
-        } else if (!endRecord(QByteArrayView(start, lineBreak))) {
-            return false;
+        } else {
+            endRecord(QByteArrayView(start, lineBreak));
         }
         next = lineBreak + 1;
         if (*lineBreak == '\r') {
@@ -91,12 +109,11 @@ bool RecordSplitter::feed(QByteArrayView bytes)
         start = next;
     }
     m_record.append(start, end - start);
-    return true;
 }
 
-bool RecordSplitter::endRecord(QByteArrayView tail)
+void RecordSplitter::endRecord(QByteArrayView tail)
 {
-    std::optional<QString> record;
+    QString record;
     if (m_record.isEmpty()) {
         // The common case: the record lies within one piece and is decoded from it directly.
         record = m_decode(tail);
@@ -105,19 +122,17 @@ bool RecordSplitter::endRecord(QByteArrayView tail)
         record = m_decode(m_record);
         m_record.clear();
     }
-    if (!record)
-        return false;
-    record->truncate(withoutTrailingSpace(*record));
-    m_store.anhaengen(std::move(*record), m_recordLine, m_inQuotes);
+    record.truncate(withoutTrailingSpace(record));
+    m_store.anhaengen(std::move(record), m_recordLine, m_inQuotes, m_nul);
     m_recordLine = m_line;
-    return true;
+    m_nul = false;
 }
 
-bool RecordSplitter::finish()
+void RecordSplitter::finish()
 {
     // A line break after the last line ends the file rather than starting an empty record;
     // only a file without any content keeps its single empty record.
     if (m_record.isEmpty() && !m_store.istLeer())
-        return true;
-    return endRecord({});
+        return;
+    endRecord({});
 }

@@ -6,8 +6,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <optional>
-
 // Cuts the bytes of an export into records, decodes each finished record and appends it to a
 // store. Line breaks and quotes are ASCII, which UTF-8 and Windows-1252 write alike and which
 // no other character's bytes contain, so the cutting works on the bytes; each record is
@@ -17,19 +15,17 @@
 class RecordSplitter
 {
 public:
-    // Gives nothing for bytes that are not valid in its encoding.
-    using Decoder = std::optional<QString> (*)(QByteArrayView);
+    // Turns the bytes of one record into its text.
+    using Decoder = QString (*)(QByteArrayView);
 
     RecordSplitter(Zeilenspeicher& store, Decoder decode) : m_store(store), m_decode(decode) {}
 
-    // Both give false when a record could not be decoded; the store then misses records,
-    // and the splitter is to be dropped.
-    [[nodiscard]] bool feed(QByteArrayView bytes);
+    void feed(QByteArrayView bytes);
     // Ends the last record; call once after the last piece.
-    [[nodiscard]] bool finish();
+    void finish();
 
 private:
-    bool endRecord(QByteArrayView tail);
+    void endRecord(QByteArrayView tail);
 
     Zeilenspeicher& m_store;
     Decoder m_decode;
@@ -37,5 +33,6 @@ private:
     qint64 m_line = 1;
     qint64 m_recordLine = 1;
     bool m_inQuotes = false;
+    bool m_nul = false; // the current record holds a NUL byte
     bool m_afterCarriageReturn = false;
 };

@@ -2,8 +2,8 @@
 
 #include <QStringView>
 
-// Where the five columns that a booking needs stand in the header, counted from 1.
-// 0 means the header has no such column; its value is then the empty text.
+// Where the columns of a booking stand in the header, counted from 1. 0 means the header has
+// no such column; its value is then the empty text.
 struct Spaltenindex
 {
     qsizetype datum = 0;
@@ -11,10 +11,25 @@ struct Spaltenindex
     qsizetype art = 0;
     qsizetype brutto = 0;
     qsizetype verwendungszweck = 0;
+
+    // PayPal's own layouts tell more: whether a row moves money at all, in which currency,
+    // what PayPal kept of it, and the balance after it.
+    qsizetype uhrzeit = 0;
+    qsizetype waehrung = 0;
+    qsizetype gebuehr = 0;
+    qsizetype guthaben = 0;
+    qsizetype transaktionscode = 0;
+    qsizetype zugehoerigerCode = 0;
+    qsizetype auswirkung = 0;
+
+    // The header holds titles of an English-language export (Date, Gross, Balance Impact).
+    bool englischeTitel = false;
 };
 
 // Finds the columns by their titles, ignoring white space around a title but not letter
-// case; where a title occurs twice, the later column counts. The current export calls its
-// Art column "Typ" and its Verwendungszweck column "Artikelbezeichnung"; those serve only
-// when the header has no column of the older name.
-Spaltenindex findColumns(QStringView header);
+// case; where a title occurs twice, the later column counts. Where a layout names a column
+// differently, the other name serves only when the header has no column of the first:
+// Art, else Typ (the activity download), else Beschreibung (the statement); Verwendungszweck,
+// else Artikelbezeichnung; Uhrzeit, else Zeit (before 2016); Gebühr, else Entgelt (the
+// statement); Zugehöriger Transaktionscode, else Txn-Referenzkennung (before 2016).
+Spaltenindex findColumns(QStringView header, char16_t separator = u',');

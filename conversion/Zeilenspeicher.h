@@ -31,18 +31,27 @@ public:
         return std::binary_search(m_offen.cbegin(), m_offen.cend(), index);
     }
 
+    // Whether record `index` holds a NUL character, which no script run can carry.
+    bool enthaeltNull(qsizetype index) const
+    {
+        return std::binary_search(m_mitNull.cbegin(), m_mitNull.cend(), index);
+    }
+
     void anhaengen(QString zeile, qint64 dateizeile)
     {
         const bool offen = !quotesClosed(zeile);
-        anhaengen(std::move(zeile), dateizeile, offen);
+        const bool mitNull = zeile.contains(QChar(u'\0'));
+        anhaengen(std::move(zeile), dateizeile, offen, mitNull);
     }
 
-    // For a reader that already knows whether the record's quotes are closed, so that they
-    // need not be counted again.
-    void anhaengen(QString zeile, qint64 dateizeile, bool anfuehrungOffen)
+    // For a reader that already knows whether the record's quotes are closed and whether it
+    // holds a NUL, so that its characters need not be looked at again.
+    void anhaengen(QString zeile, qint64 dateizeile, bool anfuehrungOffen, bool mitNull)
     {
         if (anfuehrungOffen)
             m_offen.append(m_zeilen.size());
+        if (mitNull)
+            m_mitNull.append(m_zeilen.size());
         m_zeilen.append(std::move(zeile));
         m_dateizeilen.append(dateizeile);
     }
@@ -50,5 +59,6 @@ public:
 private:
     QStringList m_zeilen;
     QList<qint64> m_dateizeilen;
-    QList<qsizetype> m_offen; // indices of the records that leave a quote open, ascending
+    QList<qsizetype> m_offen;   // indices of the records that leave a quote open, ascending
+    QList<qsizetype> m_mitNull; // indices of the records that hold a NUL, ascending
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Buchungssatz.h"
+#include "Uebergabegrenzen.h"
+#include "Uebersicht.h"
 #include "UmbucharError.h"
 #include "Zeilenspeicher.h"
 
@@ -10,7 +12,10 @@
 class ExportRefused : public UmbucharError
 {
 public:
+    // A problem of one line of the file, which the message names first.
     ExportRefused(qint64 zeile, const QString& problem);
+    // A problem of the file as a whole; zeile() is then 0.
+    explicit ExportRefused(const QString& problem);
     qint64 zeile() const { return m_zeile; }
 
 private:
@@ -34,9 +39,14 @@ private:
 // returning false ends the run there.
 using ShouldContinue = std::function<bool(qsizetype uebergeben, qsizetype gesamt)>;
 
-// Turns every data record of the store into one Buchungssatz and hands it to `lieferung`,
-// one after another in file order. The whole store is checked before the first hand-off,
-// so a refused export hands over nothing. Blank records are skipped. Returns the number
-// of records handed over.
+// Turns the data records of the store into bookings (see Buchungsregeln.h for which and how)
+// and hands each to `lieferung`, one after another in file order, a fee booking right after
+// the booking of its row. The whole store is checked before the first hand-off, the values
+// of every booking against what one script run can carry (`grenzen`) included, so a refused
+// export hands over nothing. Then `nachfrage`, if given, learns what the send will do and
+// may stop it. Counts and lines in `weiter` and SendAborted include the fee bookings; a fee
+// booking's line is its row's. Returns the number of bookings handed over.
 qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store,
-                           const Lieferung& lieferung, const ShouldContinue& weiter = {});
+                           const Lieferung& lieferung, const ShouldContinue& weiter = {},
+                           const Nachfrage& nachfrage = {},
+                           const Uebergabegrenzen& grenzen = uebergabegrenzen());

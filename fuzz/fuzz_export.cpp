@@ -2,16 +2,19 @@
 // aborts as soon as a record or the store breaks a rule that must hold whatever the bytes.
 //
 // Input: byte 0 chooses how the export is read (bits 0-4: piece size 1 to 32; bits 5-7: the
-// hand-off that fails, 0 for none), byte 1 the length of the account name (0 to 31), then
-// the account name in UTF-8, then the export's content.
+// hand-off that fails, 0 for none), byte 1 the length of the account name (bits 0-4: 0 to 31)
+// and what a script run carries (bits 5-7: 0 for this system's limits, n for 8 << n bytes a
+// value), then the account name in UTF-8, then the export's content.
 
 #include "CsvRow.h"
 #include "ExportReader.h"
+#include "Uebergabegrenzen.h"
 #include "buchung_erzeugen.h"
 
 #include <QBuffer>
 #include <QDate>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +28,19 @@ struct Input
 {
     qsizetype chunkSize = 1;
     qsizetype failingHandOff = 0;
+    Uebergabegrenzen grenzen{};
     QString kontoname;
     QByteArray content;
 };
+
+// Small limits let short inputs reach them; the total leaves room for two values and more.
+Uebergabegrenzen grenzenOf(uint8_t choice)
+{
+    if (choice == 0)
+        return uebergabegrenzen();
+    const qsizetype wert = qsizetype(8) << choice;
+    return {wert, 2 * wert + 100};
+}
 
 std::optional<Input> splitInput(const uint8_t* data, size_t size)
 {
@@ -36,6 +49,7 @@ std::optional<Input> splitInput(const uint8_t* data, size_t size)
     Input input;
     input.chunkSize = (data[0] & 0x1F) + 1;
     input.failingHandOff = data[0] >> 5;
+    input.grenzen = grenzenOf(data[1] >> 5);
     const size_t nameLength = data[1] & 0x1F;
     if (size < 2 + nameLength)
         return std::nullopt;
@@ -137,7 +151,8 @@ void requireOfRecord(bool holds, const char* rule, const Buchungssatz& satz)
         violated(rule, satz.alsListe().join(u'|'));
 }
 
-void checkRecord(const Buchungssatz& satz, const QString& kontoname)
+void checkRecord(const Buchungssatz& satz, const QString& kontoname,
+                 const Uebergabegrenzen& grenzen)
 {
     requireOfRecord(satz.alsListe().size() == 8, "a record has eight values", satz);
     requireOfRecord(satz.datum2 == satz.datum, "datum2 equals datum", satz);
@@ -148,6 +163,19 @@ void checkRecord(const Buchungssatz& satz, const QString& kontoname)
     requireOfRecord(ausgehend || eingehend,
                     "one account is the account name, the other Unbekannt", satz);
     requireOfRecord(!satz.art.isEmpty(), "art is never empty", satz);
+    const std::array<QStringView, 8> werte = satz.alsAnsichten();
+    for (const QStringView wert : werte) {
+        requireOfRecord(!wert.contains(QChar(u'\0')), "no value holds a NUL", satz);
+        requireOfRecord(wertBytes(wert) <= grenzen.wertBytes, "every value fits a script run",
+                        satz);
+    }
+    requireOfRecord(satzBytes(werte) <= grenzen.satzBytes, "the values fit a script run together",
+                    satz);
+}
+
+bool isFeeBooking(const QStringList& werte)
+{
+    return werte[5] == u"Gebühr" && werte[6] == u"PayPal";
 }
 
 qsizetype nonBlankDataRecords(const Zeilenspeicher& store)
@@ -165,30 +193,71 @@ struct Outcome
     bool refused = false;
 };
 
+void checkRefusal(const ExportRefused& refusal, qint64 fileLines)
+{
+    if (refusal.zeile() == 0) {
+        require(!refusal.message().startsWith(QStringLiteral("Zeile")),
+                "a refusal of the whole file names no line", refusal.message());
+        return;
+    }
+    require(refusal.zeile() >= 1 && refusal.zeile() <= fileLines,
+            "a refusal names a line of the file", refusal.message());
+    require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())),
+            "a refusal begins with its line", refusal.message());
+}
+
+// What the Uebersicht tells must be what the run then does.
+void checkUebersicht(const Uebersicht& uebersicht, const QList<QStringList>& handedOver,
+                     const Zeilenspeicher& store)
+{
+    require(uebersicht.buchungen == handedOver.size(), "the Uebersicht counts every booking");
+    require(uebersicht.buchungen - uebersicht.gebuehren + uebersicht.memo +
+                    uebersicht.fremdeWaehrung ==
+                nonBlankDataRecords(store),
+            "every non-blank data record is booked or skipped for a reason");
+    // A fee booking follows its row's booking, with its date and purpose. A row may look like
+    // one too, so there are at least as many as the Uebersicht counts.
+    qsizetype feeBookings = 0;
+    for (qsizetype k = 1; k < handedOver.size(); ++k) {
+        const QStringList& vorher = handedOver[k - 1];
+        feeBookings += isFeeBooking(handedOver[k]) && handedOver[k][0] == vorher[0] &&
+                       handedOver[k][7] == vorher[7];
+    }
+    require(feeBookings >= uebersicht.gebuehren,
+            "every fee follows its row as Gebühr from PayPal, with the row's date and purpose");
+    require(uebersicht.ohneEuroSeiteZeilen() <= uebersicht.fremdeWaehrung,
+            "only skipped foreign rows lack a euro side");
+}
+
 // Runs the construction with a delivery that checks every record, and checks how the run ends.
-Outcome construct(const Zeilenspeicher& store, const QString& kontoname, qsizetype failingHandOff,
+Outcome construct(const Zeilenspeicher& store, const Input& input, qsizetype failingHandOff,
                   qint64 fileLines)
 {
     Outcome outcome;
+    std::optional<Uebersicht> asked;
     const Lieferung lieferung = [&](const Buchungssatz& satz) {
-        checkRecord(satz, kontoname);
+        require(asked.has_value(), "the Uebersicht comes before the first hand-off");
+        checkRecord(satz, input.kontoname, input.grenzen);
         outcome.handedOver.append(satz.alsListe());
         if (outcome.handedOver.size() == failingHandOff)
             throw UmbucharError(QStringLiteral("Das Buchungsskript ist fehlgeschlagen."));
     };
+    const Nachfrage nachfrage = [&](const Uebersicht& uebersicht) {
+        require(!asked.has_value(), "the Uebersicht is asked for once");
+        asked = uebersicht;
+        return true;
+    };
     try {
-        const qsizetype count = buchung_erzeugen(kontoname, store, lieferung);
+        const qsizetype count =
+            buchung_erzeugen(input.kontoname, store, lieferung, {}, nachfrage, input.grenzen);
         require(count == outcome.handedOver.size(), "the count returned is the count handed over");
-        require(count == nonBlankDataRecords(store), "every non-blank data record is handed over");
         require(failingHandOff == 0 || failingHandOff > count, "a failed hand-off is reported");
+        checkUebersicht(*asked, outcome.handedOver, store);
         outcome.complete = true;
     } catch (const ExportRefused& refusal) {
-        require(outcome.handedOver.isEmpty(), "nothing is handed over before a refusal",
-                refusal.message());
-        require(refusal.zeile() >= 1 && refusal.zeile() <= fileLines,
-                "a refusal names a line of the file", refusal.message());
-        require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())),
-                "a refusal begins with its line", refusal.message());
+        require(outcome.handedOver.isEmpty() && !asked,
+                "nothing is handed over or asked before a refusal", refusal.message());
+        checkRefusal(refusal, fileLines);
         outcome.refused = true;
     } catch (const SendAborted& aborted) {
         require(failingHandOff >= 1 && outcome.handedOver.size() == failingHandOff,
@@ -196,7 +265,10 @@ Outcome construct(const Zeilenspeicher& store, const QString& kontoname, qsizety
         require(aborted.uebergeben() == failingHandOff - 1,
                 "the abort counts the hand-offs before it", aborted.message());
     } catch (const UmbucharError& error) {
-        violated("a loaded export is either booked, refused or aborted", error.message());
+        // The account name alone can be refused, before any row is looked at.
+        require(outcome.handedOver.isEmpty() && !asked &&
+                    error.message().startsWith(QStringLiteral("Der Kontoname")),
+                "a loaded export is either booked, refused or aborted", error.message());
     }
     return outcome;
 }
@@ -238,13 +310,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(whole.zeilen() == store.zeilen(), "the piece size does not change the records");
     require(linesOf(whole) == linesOf(store), "the piece size does not change the line numbers");
 
-    const Outcome outcome = construct(store, input->kontoname, input->failingHandOff, fileLines);
+    const Outcome outcome = construct(store, *input, input->failingHandOff, fileLines);
     if (!outcome.complete || outcome.handedOver.isEmpty())
         return 0;
 
     const QByteArray again = asExport(outcome.handedOver, input->kontoname);
     const Zeilenspeicher storeAgain = readBytes(again, input->chunkSize);
-    const Outcome outcomeAgain = construct(storeAgain, input->kontoname, 0, fileLineCount(again));
+    const Outcome outcomeAgain = construct(storeAgain, *input, 0, fileLineCount(again));
     require(outcomeAgain.complete, "records written as an export are booked again");
     require(outcomeAgain.handedOver == outcome.handedOver,
             "records written as an export give the same records again");

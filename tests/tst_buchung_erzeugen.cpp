@@ -140,6 +140,13 @@ private slots:
         QTest::newRow("header only") << QByteArray("\"Datum\",\"Brutto\"");
         QTest::newRow("header without a comma") << QByteArray("Kopf\n");
         QTest::newRow("blank records only") << QByteArray("Name\n\n   \r\n\n");
+        QTest::newRow("header only, with a currency column")
+            << QByteArray("Datum,Währung,Brutto\r\n");
+        QTest::newRow("memo rows only")
+            << QByteArray("Datum,Brutto,Auswirkung auf Guthaben\n1.1.2024,-5,Memo\n");
+        QTest::newRow("a memo row in euros and a foreign one")
+            << QByteArray("Datum,Währung,Brutto,Auswirkung auf Guthaben\n1.1.2024,EUR,-5,Memo\n"
+                          "1.1.2024,USD,-6,Soll\n");
     }
 
     void handsOverNothingWithoutDataRecords()
@@ -194,6 +201,28 @@ private slots:
         QTest::newRow("quote left open in the header")
             << QByteArray("\"Datum,Brutto\n1.1.2021,5\n")
             << "Zeile 1: Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen.";
+        QTest::newRow("a fee that is no amount")
+            << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,0\n2.1.2021,6,-0.35")
+            << "Zeile 3: „-0.35“ ist keine gültige Gebühr.";
+        QTest::newRow("a fee that is a word")
+            << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,zwei")
+            << "Zeile 2: „zwei“ ist keine gültige Gebühr.";
+        QTest::newRow("an English export without Datum")
+            << QByteArray("Date,Time,Name,Gross\n01/02/2024,10:00:00,Anna,5.00")
+            << "Zeile 1: Die Datei ist ein englischsprachiger PayPal-Export; Umbuchar liest "
+               "deutschsprachige Exporte (in PayPal die Sprache auf Deutsch stellen und die Datei "
+               "erneut herunterladen).";
+        QTest::newRow("no row in euros")
+            << QByteArray("Datum,Währung,Brutto,Auswirkung auf Guthaben\n1.1.2024,USD,5,Haben\n"
+                          "2.1.2024, GBP ,6,Memo\n3.1.2024,USD,7,Haben")
+            << "Die Datei enthält keine Zeile in Euro, nur Beträge in „USD“ und „GBP“; Umbuchar "
+               "bucht nur Euro-Beträge.";
+        QTest::newRow("a skipped row's date is still checked")
+            << QByteArray("Datum,Währung,Brutto\n1.1.2024,EUR,5\n31.2.2024,USD,6")
+            << "Zeile 3: „31.2.2024“ ist kein gültiges Datum.";
+        QTest::newRow("a semicolon file names its line")
+            << QByteArray("Datum;Name;Brutto\n1.1.2024;\"A;B\";-79,9\n2.1.2024;C;7,5,1")
+            << "Zeile 3: „7,5,1“ ist kein gültiger Betrag.";
         QTest::newRow("long values are cut short")
             << QByteArray("Datum,Brutto\n1.1.2021," + QByteArray(5000, 'x'))
             << "Zeile 2: „" + QString(40, u'x') + "…“ ist kein gültiger Betrag.";
@@ -302,6 +331,355 @@ private slots:
         buchung_erzeugen("Giro", store, recorder.lieferung());
         QCOMPARE(recorder.calls.size(), 4);
         QCOMPARE(recorder.calls[2], recorder.calls[0]);
+    }
+
+    // The rules of what a row means, one case each, through a whole construction.
+    void appliesTheRowRules_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<QStringList>>("bookings");
+
+        const auto aus = [](const QString& betrag, const QString& art, const QString& name,
+                            const QString& zweck) {
+            return QStringList{"01.01.2024", "01.01.2024", betrag, "Giro", "Unbekannt", art, name,
+                               zweck};
+        };
+        const auto ein = [](const QString& betrag, const QString& art, const QString& name,
+                            const QString& zweck) {
+            return QStringList{"01.01.2024", "01.01.2024", betrag, "Unbekannt", "Giro", art, name,
+                               zweck};
+        };
+        using Rows = QStringList;
+        using Bookings = QList<QStringList>;
+        // Datum,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,Zugehöriger,Artikelbezeichnung,
+        // Auswirkung auf Guthaben
+        QTest::newRow("a debit is booked")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        QTest::newRow("a memo row is skipped")
+            << Rows{"1.1.2024,Anna,Allgemeine Autorisierung,EUR,-5,0,A1,,Buch,Memo"} << Bookings{};
+        QTest::newRow("Memo with blanks around it")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,\" Memo \""} << Bookings{};
+        QTest::newRow("memo in small letters is no Memo")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,memo"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        QTest::newRow("a row in dollars is skipped")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,Soll",
+                    "1.1.2024,Bob,Zahlung,USD,-6,0,B1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        QTest::newRow("EUR with blanks around it")
+            << Rows{"1.1.2024,Anna,Zahlung, EUR ,-5,0,A1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        QTest::newRow("a fee follows its row")
+            << Rows{"1.1.2024,Erika,Website-Zahlung,EUR,\"50,00\",\"-1,78\",A1,,Buch,Haben"}
+            << Bookings{ein("5000", "Website-Zahlung", "Erika", "Buch"),
+                        aus("178", "Gebühr", "PayPal", "Buch")};
+        QTest::newRow("a fee refunded goes to the account")
+            << Rows{"1.1.2024,Erika,Rückzahlung,EUR,\"-50,00\",\"1,78\",A1,,Buch,Soll"}
+            << Bookings{aus("5000", "Rückzahlung", "Erika", "Buch"),
+                        ein("178", "Gebühr", "PayPal", "Buch")};
+        QTest::newRow("a fee of zero, and of minus zero, is none")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,\"0,00\",A1,,Buch,Soll",
+                    "1.1.2024,Bob,Zahlung,EUR,-6,\"-0,00\",B1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch"), aus("600", "Zahlung", "Bob", "Buch")};
+        QTest::newRow("an empty fee is none")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5, ,A1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        QTest::newRow("a skipped row's fee is not booked")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,-1,A1,,Buch,Memo",
+                    "1.1.2024,Bob,Zahlung,USD,-6,-1,B1,,Buch,Soll"}
+            << Bookings{};
+        QTest::newRow("the euro side of a conversion books as the foreign row after it")
+            << Rows{"1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll",
+                    "1.1.2024,\"GitHub, Inc.\",Express-Checkout-Zahlung,USD,-10,0,P1,,Pro,Soll"}
+            << Bookings{aus("935", "Express-Checkout-Zahlung", "GitHub, Inc.", "Pro")};
+        QTest::newRow("the euro side of a conversion books as the foreign row before it")
+            << Rows{"1.1.2024,\"GitHub, Inc.\",Express-Checkout-Zahlung,USD,-10,0,P1,,Pro,Soll",
+                    "1.1.2024,,Allgemeine Währungsumrechnung,USD,10,0,C1,P1,,Haben",
+                    "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2, P1 ,,Soll"}
+            << Bookings{aus("935", "Express-Checkout-Zahlung", "GitHub, Inc.", "Pro")};
+        QTest::newRow("a conversion whose code names no foreign row keeps its own values")
+            << Rows{"1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,X9,,Soll",
+                    "1.1.2024,\"GitHub, Inc.\",Express-Checkout-Zahlung,USD,-10,0,P1,,Pro,Soll"}
+            << Bookings{aus("935", "Allgemeine Währungsumrechnung", "", "")};
+        QTest::newRow("a row that is no conversion is not folded")
+            << Rows{"1.1.2024,,Bankgutschrift auf PayPal-Konto,EUR,10,0,K1,P1,,Haben",
+                    "1.1.2024,\"GitHub, Inc.\",Express-Checkout-Zahlung,USD,-10,0,P1,,Pro,Soll"}
+            << Bookings{ein("1000", "Bankgutschrift auf PayPal-Konto", "", "")};
+        QTest::newRow("a memo row lends no name")
+            << Rows{"1.1.2024,\"GitHub, Inc.\",Warenkorbartikel,USD,-10,0,P1,,Pro,Memo",
+                    "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll"}
+            << Bookings{aus("935", "Allgemeine Währungsumrechnung", "", "")};
+        QTest::newRow("a folded row whose foreign row names no type is Sonstiges")
+            << Rows{"1.1.2024,Shop,,USD,-10,0,P1,,Pro,Soll",
+                    "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll"}
+            << Bookings{aus("935", "Sonstiges", "Shop", "Pro")};
+    }
+
+    void appliesTheRowRules()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<QStringList>, bookings);
+
+        Recorder recorder;
+        const auto store = storeOf(
+            QStringList{"Datum,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,"
+                        "Zugehöriger Transaktionscode,Artikelbezeichnung,Auswirkung auf Guthaben"} +
+            rows);
+        QCOMPARE(buchung_erzeugen("Giro", store, recorder.lieferung()), bookings.size());
+        QCOMPARE(recorder.calls, bookings);
+    }
+
+    void findsTheTypeWhereEachLayoutPutsIt_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("art");
+        QTest::newRow("statement: Beschreibung") << "Datum,Brutto,Beschreibung" << "B";
+        QTest::newRow("Typ before Beschreibung") << "Datum,Beschreibung,Brutto,Typ" << "T";
+        QTest::newRow("Art before both") << "Art,Datum,Beschreibung,Brutto,Typ" << "A";
+    }
+
+    void findsTheTypeWhereEachLayoutPutsIt()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, art);
+        // Every column's value is its title's first letter.
+        QStringList values;
+        for (const QString& title : header.split(u','))
+            values.append(title == u"Datum" ? "1.1.2024" : title == u"Brutto" ? "5" : title.first(1));
+        Recorder recorder;
+        buchung_erzeugen("Giro", storeOf({header, values.join(u',')}), recorder.lieferung());
+        QCOMPARE(recorder.calls.size(), 1);
+        QCOMPARE(recorder.calls[0][5], art);
+    }
+
+    void readsASemicolonFileAtItsSemicolons()
+    {
+        Recorder recorder;
+        const auto store = storeFromFileText(
+            "Datum;Name;Brutto;Verwendungszweck\r\n01.02.2024;\"Müller; Söhne\";-79,9;\"a, b\"\r\n");
+        buchung_erzeugen("Giro", store, recorder.lieferung());
+        QCOMPARE(recorder.calls,
+                 (QList<QStringList>{{"01.02.2024", "01.02.2024", "7990", "Giro", "Unbekannt",
+                                      "Sonstiges", "Müller; Söhne", "a, b"}}));
+    }
+
+    // What a send will do is known before the first hand-off, and may stop it.
+    void tellsWhatTheSendWillDoBeforeTheFirstHandOff_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("ueberraschend");
+        QTest::addColumn<QString>("zusammenfassung");
+
+        // Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,Zugehöriger,Guthaben
+        QTest::newRow("everything adds up")
+            << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
+                           "2.1.2024,09:00:00,B,Verkauf,EUR,\"20,00\",\"-1,00\",B1,,\"114,00\""}
+            << false
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, fremde Währung 0; "
+               "Summe: 14,00 €; Guthabenabgleich: stimmt";
+        QTest::newRow("money kept in dollars reaches no booking")
+            << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
+                           "2.1.2024,09:00:00,B,Verkauf,USD,\"20,00\",0,U1,,\"20,00\"",
+                           "3.1.2024,09:00:00,C,Verkauf,USD,\"2,50\",0,U2,,\"22,50\""}
+            << true
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2 (davon "
+               "ohne Euro-Gegenbuchung 2: 22,50 USD); Summe: -5,00 €; Guthabenabgleich: stimmt";
+        QTest::newRow("both legs of a conversion are covered by its euro side")
+            << QStringList{"1.1.2024,10:00:00,G,Zahlung,USD,-10,0,P1,,-10",
+                           "1.1.2024,10:00:00,,Allgemeine Währungsumrechnung,USD,10,0,C1,P1,0",
+                           "1.1.2024,10:00:00,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,"
+                           "P1,\"90,65\""}
+            << false
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2; "
+               "Summe: -9,35 €; Guthabenabgleich: stimmt";
+        QTest::newRow("bookings that miss a change of the balance")
+            << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
+                           "3.1.2024,09:00:00,C,Zahlung,EUR,\"-7,00\",0,C1,,\"80,00\""}
+            << true
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
+               "Summe: -12,00 €; Guthabenabgleich: weicht ab, das Euro-Guthaben ändert sich um "
+               "-20,00 €";
+        QTest::newRow("a balance missing makes the check impossible, not the file")
+            << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
+                           "3.1.2024,09:00:00,C,Zahlung,EUR,\"-7,00\",0,C1,,"}
+            << false
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
+               "Summe: -12,00 €; Guthabenabgleich: nicht prüfbar";
+        QTest::newRow("so does a time that is none")
+            << QStringList{"1.1.2024,10 Uhr,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\""}
+            << false
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
+               "Summe: -5,00 €; Guthabenabgleich: nicht prüfbar";
+    }
+
+    void tellsWhatTheSendWillDoBeforeTheFirstHandOff()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, ueberraschend);
+        QFETCH(QString, zusammenfassung);
+
+        Recorder recorder;
+        QList<Uebersicht> asked;
+        const auto store = storeOf(QStringList{"Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,"
+                                               "Transaktionscode,Zugehöriger Transaktionscode,"
+                                               "Guthaben"} +
+                                   rows);
+        const auto nachfrage = [&](const Uebersicht& uebersicht) {
+            asked.append(uebersicht);
+            return false;
+        };
+        QCOMPARE(buchung_erzeugen("Giro", store, recorder.lieferung(), {}, nachfrage), 0);
+        QVERIFY(recorder.calls.isEmpty());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].istUeberraschend(), ueberraschend);
+        QCOMPARE(asked[0].zusammenfassung(), zusammenfassung);
+    }
+
+    void aRefusedExportIsNotAskedAbout()
+    {
+        Recorder recorder;
+        bool asked = false;
+        QVERIFY_THROWS_EXCEPTION(ExportRefused,
+                                 buchung_erzeugen("Giro", storeOf({"Datum,Brutto", "1.1.2024,x"}),
+                                                  recorder.lieferung(), {},
+                                                  [&](const Uebersicht&) { return asked = true; }));
+        QVERIFY(!asked);
+    }
+
+    void feeBookingsCountInProgressAndAborts()
+    {
+        const auto store = storeOf({"Datum,Brutto,Gebühr,Name", "1.1.2024,50,-2,A",
+                                    "2.1.2024,-6,,B"});
+        Recorder recorder;
+        QList<std::pair<qsizetype, qsizetype>> asked;
+        const auto weiter = [&](qsizetype uebergeben, qsizetype gesamt) {
+            asked.append({uebergeben, gesamt});
+            return true;
+        };
+        QCOMPARE(buchung_erzeugen("Giro", store, recorder.lieferung(), weiter), 3);
+        QCOMPARE(asked, (QList<std::pair<qsizetype, qsizetype>>{{0, 3}, {1, 3}, {2, 3}}));
+
+        Recorder failing;
+        failing.failAtCall = 2;
+        try {
+            buchung_erzeugen("Giro", store, failing.lieferung());
+            QFAIL("the failure was swallowed");
+        } catch (const SendAborted& aborted) {
+            QCOMPARE(aborted.uebergeben(), 1);
+            QCOMPARE(aborted.zeile(), 2);
+            QCOMPARE(aborted.message(), "Die Übergabe brach bei Zeile 2 ab; davor wurden 1 von 3 "
+                                        "Buchungen übergeben. Das Skript ist abgestürzt.");
+        }
+    }
+
+    // What one script run carries is measured on the bookings as they go out, before the first.
+    void refusesWhatNoScriptRunCanCarry_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qsizetype>("wertBytes");
+        QTest::addColumn<qsizetype>("satzBytes");
+        QTest::addColumn<QString>("message");
+
+        const qsizetype zeiger = sizeof(char*);
+        // 01.01.2024 twice, 500, Giro, Unbekannt and Sonstiges with their NULs: 53 bytes.
+        const qsizetype ohneName = 53 + 8 * zeiger;
+        const QString header = "Datum,Brutto,Name,Verwendungszweck,Gebühr,Hinweis";
+        QTest::newRow("a value one byte too long")
+            << QStringList{header, "1.1.2024,5,ABCDEFGHIJKLMNOPQRST"} << qsizetype(20)
+            << qsizetype(1000)
+            << "Zeile 2: Der Name ist mit 20 Byte zu lang für einen Lauf des Buchungsskripts "
+               "(höchstens 19 Byte).";
+        QTest::newRow("a value at the limit")
+            << QStringList{header, "1.1.2024,5,ABCDEFGHIJKLMNOPQRS"} << qsizetype(20)
+            << qsizetype(1000) << QString();
+        QTest::newRow("bytes, not characters")
+            << QStringList{header, "1.1.2024,5,ÄÖÜÄÖÜÄÖÜÄ"} << qsizetype(20) << qsizetype(1000)
+            << "Zeile 2: Der Name ist mit 20 Byte zu lang für einen Lauf des Buchungsskripts "
+               "(höchstens 19 Byte).";
+        QTest::newRow("the values together")
+            << QStringList{header, "1.1.2024,5,,", "1.1.2024,5,ABCDEFGHIJ,KLMNOPQRST"}
+            << qsizetype(1000) << ohneName + 19
+            << QStringLiteral("Zeile 3: Die Werte der Buchung sind zusammen zu lang für einen "
+                              "Lauf des Buchungsskripts (%1 von höchstens %2 Byte).")
+                   .arg(ohneName + 20)
+                   .arg(ohneName + 19);
+        // The row's booking takes ohneName + 2; Gebühr and PayPal take three bytes more than
+        // Sonstiges and A.
+        QTest::newRow("the fee booking, at its row's line")
+            << QStringList{header, "1.1.2024,5,A,x,-5"} << qsizetype(1000) << ohneName + 4
+            << QStringLiteral("Zeile 2: Die Werte der Buchung sind zusammen zu lang für einen "
+                              "Lauf des Buchungsskripts (%1 von höchstens %2 Byte).")
+                   .arg(ohneName + 5)
+                   .arg(ohneName + 4);
+        QTest::newRow("a NUL in a value")
+            << QStringList{header, "1.1.2024,5,A,B", QString("2.1.2024,5,A,B") + QChar(0) + "C"}
+            << qsizetype(1000) << qsizetype(1000)
+            << "Zeile 3: Der Verwendungszweck enthält ein Nullzeichen, das sich nicht an das "
+               "Buchungsskript übergeben lässt.";
+        QTest::newRow("a NUL in a column nobody reads")
+            << QStringList{header, QString("1.1.2024,5,A,B,,") + QChar(0)} << qsizetype(1000)
+            << qsizetype(1000) << QString();
+        QTest::newRow("a NUL in the name a conversion books under")
+            << QStringList{"Datum,Typ,Währung,Brutto,Name,Transaktionscode,Txn-Referenzkennung",
+                           QString("1.1.2024,Zahlung,USD,-10,A") + QChar(0) + "B,P1,",
+                           "1.1.2024,Währungsumrechnung,EUR,-9,Von Euro,C1,P1"}
+            << qsizetype(1000) << qsizetype(1000)
+            << "Zeile 3: Der Name enthält ein Nullzeichen, das sich nicht an das Buchungsskript "
+               "übergeben lässt.";
+        QTest::newRow("a NUL in a row not booked")
+            << QStringList{"Datum,Brutto,Name,Auswirkung auf Guthaben",
+                           QString("1.1.2024,5,A") + QChar(0) + ",Memo"}
+            << qsizetype(1000) << qsizetype(1000) << QString();
+    }
+
+    void refusesWhatNoScriptRunCanCarry()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(qsizetype, wertBytes);
+        QFETCH(qsizetype, satzBytes);
+        QFETCH(QString, message);
+
+        Recorder recorder;
+        QString error;
+        try {
+            buchung_erzeugen("Giro", storeOf(lines), recorder.lieferung(), {}, {},
+                             Uebergabegrenzen{wertBytes, satzBytes});
+        } catch (const ExportRefused& refusal) {
+            error = refusal.message();
+        }
+        QCOMPARE(error, message);
+        if (!message.isEmpty())
+            QVERIFY(recorder.calls.isEmpty());
+    }
+
+    void refusesAnAccountNameNoScriptRunCanCarry_data()
+    {
+        QTest::addColumn<QString>("kontoname");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a NUL") << QString("Gi") + QChar(0) + "ro"
+                               << "Der Kontoname enthält ein Nullzeichen, das sich nicht an das "
+                                  "Buchungsskript übergeben lässt.";
+        QTest::newRow("too long") << QString(20, u'K')
+                                  << "Der Kontoname ist zu lang, um ihn an das Buchungsskript zu "
+                                     "übergeben.";
+    }
+
+    // Before any row: the file is not at fault.
+    void refusesAnAccountNameNoScriptRunCanCarry()
+    {
+        QFETCH(QString, kontoname);
+        QFETCH(QString, message);
+        Recorder recorder;
+        try {
+            buchung_erzeugen(kontoname, storeOf({"Datum,Brutto", "1.1.2024,x"}),
+                             recorder.lieferung(), {}, {}, Uebergabegrenzen{20, 1000});
+            QFAIL("the account name was taken");
+        } catch (const ExportRefused&) {
+            QFAIL("the file was blamed");
+        } catch (const UmbucharError& error) {
+            QCOMPARE(error.message(), message);
+        }
     }
 
     void refusesAStoreThatWasNeverLoaded()

@@ -151,15 +151,23 @@ private slots:
         QTest::newRow("10 MB record without a line break, refused")
             << "Datum,Brutto\n" + QByteArray(tenMegabytes, 'x')
             << "Zeile 2: „" + QString(40, u'x') + "…“ ist kein gültiges Datum." << Bookings{};
-        QTest::newRow("10 MB purpose text without a line break, booked")
+#ifndef Q_OS_MACOS
+        // Linux takes one argument of a new process up to 32 pages, its NUL included.
+        QTest::newRow("10 MB purpose text without a line break, refused")
             << "Datum,Brutto,Verwendungszweck\n1.1.2021,5," + QByteArray(tenMegabytes, 'x')
-            << QString() << Bookings{record("01.01.2021", "500", "", QString(tenMegabytes, u'x'))};
+            << QStringLiteral("Zeile 2: Der Verwendungszweck ist mit %1 Byte zu lang für einen "
+                              "Lauf des Buchungsskripts (höchstens %2 Byte).")
+                   .arg(tenMegabytes)
+                   .arg(32 * sysconf(_SC_PAGESIZE) - 1)
+            << Bookings{};
+#endif
 
-        QTest::newRow("NUL bytes inside a name are kept")
-            << QByteArray("Datum,Brutto,Name\n1.1.2021,5,A\0B\n2.1.2021,6,\0\n", 45)
-            << QString()
-            << Bookings{record("01.01.2021", "500", QString::fromUtf8("A\0B", 3)),
-                        record("02.01.2021", "600", QString(QChar(0)))};
+        // No script run can carry a NUL: the system ends each argument at the first.
+        QTest::newRow("NUL bytes inside a name are refused")
+            << QByteArray("Datum,Brutto,Name\n1.1.2021,5,A\n2.1.2021,6,B\0C\n", 46)
+            << "Zeile 3: Der Name enthält ein Nullzeichen, das sich nicht an das Buchungsskript "
+               "übergeben lässt."
+            << Bookings{};
         QTest::newRow("NUL bytes after a date make it no date")
             << QByteArray("Datum,Brutto\n1.1.2021\0\0,5\n", 27)
             << "Zeile 2: „1.1.2021␀␀“ ist kein gültiges Datum." << Bookings{};
@@ -167,14 +175,13 @@ private slots:
             << QByteArray("Datum,Brutto\n1.1.2021,\"5\r\n\t\x7F\x81\"\n")
             << "Zeile 2: „5␊␉␡�“ ist kein gültiger Betrag." << Bookings{};
 
-        // One stray byte makes the whole file Windows-1252, so the UTF-8 umlauts around it
-        // come out as two characters each, as the reader promises for such a file.
+        // One stray byte makes its own record Windows-1252; the UTF-8 umlauts around it stay.
         QTest::newRow("invalid UTF-8 in the middle of a UTF-8 file")
             << QByteArray("Datum,Brutto,Name\n1.1.2021,5,M\xC3\xBCller\n2.1.2021,6,K\xE4se\n"
                           "3.1.2021,7,J\xC3\xB6rg\n")
             << QString()
-            << Bookings{record("01.01.2021", "500", "MÃ¼ller"), record("02.01.2021", "600", "Käse"),
-                        record("03.01.2021", "700", "JÃ¶rg")};
+            << Bookings{record("01.01.2021", "500", "Müller"), record("02.01.2021", "600", "Käse"),
+                        record("03.01.2021", "700", "Jörg")};
         QTest::newRow("byte-order mark with Windows-1252 after it")
             << QByteArray("\xEF\xBB\xBF\"Datum\",\"Brutto\",\"Name\"\r\n"
                           "\"1.1.2021\",\"-5,00\",\"K\xE4se \x80\"\r\n")

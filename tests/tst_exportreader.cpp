@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,38 +28,40 @@ QList<qint64> linesOf(const Zeilenspeicher& store)
     return lines;
 }
 
-// Reading the plain way: the whole text decoded at once, then one character after the other.
-// What the reader does with its blocks of bytes must come to the same records and lines.
-std::pair<QStringList, QList<qint64>> readOneByOne(const QString& text)
+// Reading the plain way: the bytes cut into records one after the other, then each record
+// decoded on its own, as UTF-8 where Qt finds it valid and as Windows-1252 where not. What
+// the reader does with its blocks of bytes must come to the same records and lines.
+std::pair<QStringList, QList<qint64>> readOneByOne(QByteArrayView bytes)
 {
     QStringList records;
     QList<qint64> lines;
-    QString record;
+    QByteArray record;
     qint64 line = 1;
     qint64 recordLine = 1;
     bool inQuotes = false;
     const auto endRecord = [&] {
-        qsizetype end = record.size();
-        while (end > 0 && record[end - 1].isSpace())
+        QString text = record.isValidUtf8() ? QString::fromUtf8(record) : fromWindows1252(record);
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1].isSpace())
             --end;
-        records.append(record.first(end));
+        records.append(text.first(end));
         lines.append(recordLine);
         record.clear();
         recordLine = line;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
             ++line;
             if (inQuotes)
-                record.append(u'\n');
+                record.append('\n');
             else
                 endRecord();
             continue;
         }
-        if (c == u'"')
+        if (c == '"')
             inQuotes = !inQuotes;
         record.append(c);
     }
@@ -136,9 +137,12 @@ private slots:
         QTest::newRow("not UTF-8 is read as Windows-1252")
             << QByteArray("K\xE4se\r\n\x80 \x84x\x93") << QStringList{"Käse", "€ „x“"}
             << L{1, 2};
-        QTest::newRow("invalid UTF-8 late in the file switches the whole file")
-            << QByteArray("Caf\xC3\xA9\nK\xE4se") << QStringList{"CafÃ©", "Käse"}
-            << L{1, 2};
+        QTest::newRow("invalid UTF-8 makes only its own record Windows-1252")
+            << QByteArray("Caf\xC3\xA9\nK\xE4se\n\xC3\xBC\xFC\n\xC3\xBC")
+            << QStringList{"Café", "Käse", "Ã¼ü", "ü"} << L{1, 2, 3, 4};
+        QTest::newRow("a quoted line break keeps its record in one encoding")
+            << QByteArray("\"M\xC3\xBC\r\nK\xE4se\",\xC3\xA4\r\nx") << QStringList{"\"MÃ¼\nKäse\",Ã¤", "x"}
+            << L{1, 3};
         QTest::newRow("byte-order mark with Windows-1252 after it")
             << QByteArray("\xEF\xBB\xBFK\xE4se") << QStringList{"Käse"} << L{1};
         QTest::newRow("truncated UTF-8 at the end is Windows-1252")
@@ -185,13 +189,12 @@ private slots:
     // Random files of quotes, commas, line breaks, blanks and characters of one to four UTF-8
     // bytes, now and then with a byte that may break the UTF-8, read in pieces of several
     // sizes: records, lines and characters must come out as the plain reading gives them,
-    // wherever a piece or a block of sixteen bytes ends. The plain reading decodes the whole
-    // file at once, as UTF-8 when Qt finds it valid and as Windows-1252 otherwise.
+    // wherever a piece or a block of sixteen bytes ends.
     void readsWhatThePlainReadingReads()
     {
         const QStringList pieces = {"\"", "\"", ",", ",", "\r", "\n", "\n", " ", "\t", "a", "a",
                                     "aaaaaaa", "\u00e4", "\u20ac", "\ufeff",
-                                    QString::fromUtf8("\xF0\x9F\x92\xB6")};
+                                    QString::fromUtf8("\xF0\x9F\x92\xB6"), QString(QChar(0))};
         const QByteArray doubtfulBytes("\x80\xBF\xC0\xC1\xC2\xE0\xED\xA0\x9F\xF0\xF4\x90\x8F"
                                        "\xF5\xFF");
         std::mt19937 random(20240103);
@@ -208,22 +211,22 @@ private slots:
             QByteArrayView body(bytes);
             if (body.startsWith("\xEF\xBB\xBF"))
                 body = body.sliced(3);
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-            const QString text = body.isValidUtf8() ? QString(utf8(body)) : fromWindows1252(body);
-            const auto [records, lines] = readOneByOne(text);
+            const auto [records, lines] = readOneByOne(body);
 
             for (const qsizetype chunkSize : {qsizetype(1), qsizetype(3), qsizetype(17), qsizetype(1) << 20}) {
                 const Zeilenspeicher store = readBytes(bytes, chunkSize);
                 QCOMPARE(store.zeilen(), records);
                 QCOMPARE(linesOf(store), lines);
-                // What the reader tells of each record's quotes, the record's quotes show.
-                for (qsizetype i = 0; i < records.size(); ++i)
+                // What the reader tells of each record's quotes and NULs, the record shows.
+                for (qsizetype i = 0; i < records.size(); ++i) {
                     QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i]));
+                    QCOMPARE(store.enthaeltNull(i), records[i].contains(QChar(0)));
+                }
             }
         }
     }
 
-    // Where UTF-8 ends and Windows-1252 begins: a file is read as UTF-8 exactly when Qt
+    // Where UTF-8 ends and Windows-1252 begins: a record is read as UTF-8 exactly when Qt
     // finds it valid UTF-8.
     void readsUtf8ExactlyWhenItIsValid_data()
     {
@@ -242,11 +245,11 @@ private slots:
     void readsUtf8ExactlyWhenItIsValid()
     {
         QFETCH(QByteArray, sequence);
-        const QByteArray bytes = "Caf\xC3\xA9,\"" + sequence + "\"\r\nx";
-        const QString expected = QByteArrayView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
-                                                                      : fromWindows1252(bytes);
-        const Zeilenspeicher store = readBytes(bytes);
-        QCOMPARE(store.zeilen(), expected.split(QStringLiteral("\r\n")));
+        const QByteArray record = "Caf\xC3\xA9,\"" + sequence + "\"";
+        const QString expected = QByteArrayView(record).isValidUtf8() ? QString::fromUtf8(record)
+                                                                       : fromWindows1252(record);
+        const Zeilenspeicher store = readBytes("K\xC3\xA4se\r\n" + record + "\r\n\xC3\xBC");
+        QCOMPARE(store.zeilen(), (QStringList{"Käse", expected, "ü"}));
     }
 
     void readsAFileByPath()

@@ -8,7 +8,7 @@ namespace {
 
 // Cutting the plain way, one character after the other: what the block-wise cutting must
 // find too.
-QStringList cutOneByOne(QStringView record, qsizetype limit)
+QStringList cutOneByOne(QStringView record, qsizetype limit, char16_t separator)
 {
     QStringList fields;
     bool inQuotes = false;
@@ -16,7 +16,7 @@ QStringList cutOneByOne(QStringView record, qsizetype limit)
     for (qsizetype i = 0; i < record.size() && fields.size() < limit; ++i) {
         if (record[i] == u'"') {
             inQuotes = !inQuotes;
-        } else if (record[i] == u',' && !inQuotes) {
+        } else if (record[i] == separator && !inQuotes) {
             fields.append(record.sliced(start, i - start).toString());
             start = i + 1;
         }
@@ -93,11 +93,20 @@ private slots:
         QCOMPARE(views, values);
     }
 
-    // The cutting looks at sixteen characters at a time; wherever quotes and commas fall
-    // relative to those blocks, it must find the fields a walk through the record finds.
+    // The cutting looks at sixteen characters at a time; wherever quotes and separators fall
+    // relative to those blocks, it must find the fields a walk through the record finds. Both
+    // separators stand in every record, so each is also a plain character to the other.
+    void cutsLikeAWalkThroughTheRecord_data()
+    {
+        QTest::addColumn<QChar>("separator");
+        QTest::newRow("comma") << QChar(u',');
+        QTest::newRow("semicolon") << QChar(u';');
+    }
+
     void cutsLikeAWalkThroughTheRecord()
     {
-        const QString alphabet = QStringLiteral("\",,ab\u00e4 ");
+        QFETCH(QChar, separator);
+        const QString alphabet = QStringLiteral("\",,;;ab\u00e4 ");
         std::mt19937 random(20240103);
         RawFields fields;
         for (int round = 0; round < 20000; ++round) {
@@ -107,11 +116,11 @@ private slots:
                 record.append(alphabet[qsizetype(random() % alphabet.size())]);
             const qsizetype limit = 1 + qsizetype(random() % 120);
 
-            cutFields(record, limit, fields);
+            cutFields(record, limit, fields, separator.unicode());
             QStringList found;
             for (QStringView field : fields)
                 found.append(field.toString());
-            const QStringList walked = cutOneByOne(record, limit);
+            const QStringList walked = cutOneByOne(record, limit, separator.unicode());
             QCOMPARE(found, walked);
 
             // Some of the first `limit` columns, as cutColumns keeps them.
@@ -119,13 +128,44 @@ private slots:
             for (qsizetype column = 1; column <= limit; ++column)
                 if (random() % 4 == 0)
                     columns.append(column);
-            cutColumns(record, columns, fields);
+            cutColumns(record, columns, fields, separator.unicode());
             QCOMPARE(fields.size(), columns.size());
             for (qsizetype k = 0; k < columns.size(); ++k) {
                 const qsizetype at = columns[k] - 1;
                 QCOMPARE(fields[k].toString(), at < walked.size() ? walked[at] : QString());
             }
         }
+    }
+
+    void cutsAtSemicolons()
+    {
+        RawFields fields;
+        cutFields(u"01.02.2024;\"M\u00fcller; S\u00f6hne\";-79,9;;\"a\"\"b\"", 99, fields, u';');
+        QStringList values;
+        for (QStringView field : fields)
+            values.append(fieldText(field));
+        QCOMPARE(values, (QStringList{"01.02.2024", "Müller; Söhne", "-79,9", "", "a\"b"}));
+    }
+
+    void tellsTheSeparatorFromTheHeader_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QChar>("separator");
+        QTest::newRow("commas") << "\"Datum\",\"Name\",\"Brutto\"" << QChar(u',');
+        QTest::newRow("semicolons") << "Datum;Name;Brutto" << QChar(u';');
+        QTest::newRow("semicolons with a comma in a title")
+            << "Datum;\"Name, Vorname\";Brutto,Netto;Guthaben" << QChar(u';');
+        QTest::newRow("commas with quoted semicolons")
+            << "Datum,\"a;b;c;d\",Brutto" << QChar(u',');
+        QTest::newRow("as many of each") << "a;b,c" << QChar(u',');
+        QTest::newRow("no separator at all") << "Datum" << QChar(u',');
+    }
+
+    void tellsTheSeparatorFromTheHeader()
+    {
+        QFETCH(QString, header);
+        QFETCH(QChar, separator);
+        QCOMPARE(QChar(separatorOf(header)), separator);
     }
 
     void tellsWhetherQuotesAreClosed_data()

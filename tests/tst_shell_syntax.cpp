@@ -124,7 +124,13 @@ private slots:
         const Run run = runProgram(QStringLiteral(VORSCHAU_PATH),
                                    {shellExport.path, shellExport.kontoname},
                                    workingDirectory.path());
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("Buchungen: %1 (davon Gebühren: 0); übersprungen: Memo 0, fremde "
+                                "Währung 0; Summe: %2,00 €; Guthabenabgleich: ohne Spalte "
+                                "„Guthaben“ nicht möglich\n")
+                     .arg(shellExport.records.size())
+                     // 5 in, 5 out, 5 in, ...
+                     .arg(5 * (shellExport.records.size() % 2)));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n" +
                               shellExport.expectedRows());

@@ -40,7 +40,10 @@ private slots:
     void writesEveryRecordOfTheCurrentFormat()
     {
         const Run run = vorschau({fixture("aktuelles-format.csv"), "Girokonto"});
-        QCOMPARE(run.err, QByteArray());
+        // -1.234,56 + 12,50 - 0,05 + 250; the export names no balance after its rows.
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "Buchungen: 4 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
+                 "Summe: -972,11 €; Guthabenabgleich: nicht prüfbar\n");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out,
                  titleLine +
@@ -66,6 +69,25 @@ private slots:
                      "\" \",\"  Café Ärmel \",\" Rückzahlung €\"\n"
                      "\"30.12.2019\",\"30.12.2019\",\"700\",\"Unbekannt\",\"Kasse\","
                      "\"  \",\" Sören\",\" \"\n");
+    }
+
+    // A spreadsheet's re-save: a memo row skipped, a fee booked after its row, and the summary
+    // of it all on error output, after the bookings.
+    void writesASpreadsheetReSaveAndSaysWhatItDid()
+    {
+        const Run run = vorschau({fixture("excel-semikolon.csv"), "Giro"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out,
+                 titleLine +
+                     "\"01.02.2024\",\"01.02.2024\",\"7990\",\"Giro\",\"Unbekannt\","
+                     "\"Allgemeine Zahlung\",\"Müller; Söhne GmbH\",\"Werkzeug \"\"Profi\"\", 3-teilig\"\n"
+                     "\"03.02.2024\",\"03.02.2024\",\"100000\",\"Unbekannt\",\"Giro\","
+                     "\"Spende erhalten\",\"Sören Groß\",\"Spende\"\n"
+                     "\"03.02.2024\",\"03.02.2024\",\"3530\",\"Giro\",\"Unbekannt\","
+                     "\"Gebühr\",\"PayPal\",\"Spende\"\n");
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 1, fremde Währung 0; "
+                 "Summe: 884,80 €; Guthabenabgleich: stimmt\n");
     }
 
     void keepsLineBreaksInsideTheirQuotes()
@@ -100,6 +122,11 @@ private slots:
             << "fehlt.csv" << QByteArray("Datei " + missing.toUtf8() + " ist nicht vorhanden\n");
         QTest::newRow("refused date") << fixture("ungueltiges-datum.csv")
                                       << QByteArray("Zeile 3: „31.02.2021“ ist kein gültiges Datum.\n");
+        QTest::newRow("an English export")
+            << fixture("englisch.csv")
+            << QByteArray("Zeile 1: Die Datei ist ein englischsprachiger PayPal-Export; Umbuchar "
+                          "liest deutschsprachige Exporte (in PayPal die Sprache auf Deutsch "
+                          "stellen und die Datei erneut herunterladen).\n");
         QTest::newRow("a folder")
             << QStringLiteral(FIXTURE_DIR)
             << QByteArray("„" + QDir::toNativeSeparators(FIXTURE_DIR).toUtf8() +

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 class TestWerte : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,34 @@ private slots:
     }
 
     // A check reads amount after amount into one Betrag; nothing of one may show in the next.
+    // The value that the sums and the balance check add up: the same reading, as a number.
+    void readsTheValueOfAnAmount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("hundertstel");
+        QTest::addColumn<bool>("zuGross");
+        QTest::newRow("debit") << "-1.234,56" << qint64(-123456) << false;
+        QTest::newRow("one decimal") << "-79,9" << qint64(-7990) << false;
+        QTest::newRow("whole") << "1000" << qint64(100000) << false;
+        QTest::newRow("minus zero") << "-0,00" << qint64(0) << false;
+        QTest::newRow("leading zeros do not overflow")
+            << "0000000000000000000000000,05" << qint64(5) << false;
+        QTest::newRow("the largest") << "92233720368547758,07" << qint64(LLONG_MAX) << false;
+        QTest::newRow("one more") << "92233720368547758,08" << qint64(0) << true;
+        QTest::newRow("far too large") << "-123456789012345678901234567890" << qint64(0) << true;
+    }
+
+    void readsTheValueOfAnAmount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, hundertstel);
+        QFETCH(bool, zuGross);
+        const auto wert = amountValue(text);
+        QVERIFY(wert);
+        QCOMPARE(wert->hundertstel, hundertstel);
+        QCOMPARE(wert->zuGross, zuGross);
+    }
+
     void readsAmountAfterAmountIntoOneBetrag()
     {
         Betrag betrag;
@@ -73,6 +103,7 @@ private slots:
         QFETCH(QString, text);
         QVERIFY(!parseAmount(text));
         QVERIFY(!isAmount(text));
+        QVERIFY(!amountValue(text));
     }
 
     void readsDates_data()
@@ -126,6 +157,27 @@ private slots:
                 }
             }
         }
+    }
+
+    void readsTimesOfDay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("sekunden");
+        QTest::newRow("midnight") << "00:00:00" << 0;
+        QTest::newRow("one-digit hour") << "9:12:40" << 9 * 3600 + 12 * 60 + 40;
+        QTest::newRow("last second") << " 23:59:59 " << 86399;
+        QTest::newRow("hour 24") << "24:00:00" << -1;
+        QTest::newRow("minute 60") << "10:60:00" << -1;
+        QTest::newRow("without seconds") << "10:15" << -1;
+        QTest::newRow("with a zone") << "10:15:00 CET" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void readsTimesOfDay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, sekunden);
+        QCOMPARE(parseTimeOfDay(text).value_or(-1), sekunden);
     }
 
     void writesDates_data()

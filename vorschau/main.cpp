@@ -1,6 +1,7 @@
 // umbuchar-vorschau EXPORTDATEI KONTONAME
 // Loads an export and runs the same construction and checks as a send, but writes each
-// booking record as a CSV row to standard output instead of handing it to the booking script.
+// booking record as a CSV row to standard output instead of handing it to the booking script,
+// and after them one line on standard error of what was booked, skipped and added up.
 
 #include "CsvRow.h"
 #include "ExportReader.h"
@@ -20,6 +21,8 @@ constexpr char usage[] =
     "Liest eine PayPal-Exportdatei und zeigt die Buchungen, die \"An Saldora senden\"\n"
     "für das Konto KONTONAME übergeben würde, als CSV auf der Standardausgabe:\n"
     "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n"
+    "Danach nennt eine Zeile auf der Fehlerausgabe die Zahl der Buchungen und Gebühren,\n"
+    "die übersprungenen Zeilen, die Summe und den Abgleich mit dem PayPal-Guthaben.\n"
     "Es wird nichts an Saldora gesendet.\n";
 
 constexpr char titleLine[] = "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n";
@@ -56,6 +59,7 @@ private:
     QByteArray m_buffer;
 };
 
+// Messages and the summary go to standard error, so the bookings alone stand on the output.
 void printError(const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
@@ -79,9 +83,15 @@ int main(int argc, char** argv)
     try {
         const Zeilenspeicher store = readExport(path);
         Output output(titleLine);
-        buchung_erzeugen(kontoname, store,
-                         [&](const Buchungssatz& satz) { output.append(satz); });
+        Uebersicht uebersicht;
+        buchung_erzeugen(
+            kontoname, store, [&](const Buchungssatz& satz) { output.append(satz); }, {},
+            [&uebersicht](const Uebersicht& vorab) {
+                uebersicht = vorab;
+                return true;
+            });
         output.flush();
+        printError(uebersicht.zusammenfassung());
         // Done. Ending here leaves the store's memory to the system, which takes it back at
         // once; freeing 200,000 texts one by one would take another 10 to 15 ms.
         std::_Exit(0);
