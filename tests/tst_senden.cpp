@@ -270,6 +270,61 @@ private slots:
         QVERIFY(m_dialogs.confirmations.isEmpty());
     }
 
+    // Money that moved in PayPal but would reach the account in no booking is a surprise: the
+    // window asks before the first hand-off, and only "Senden" hands anything over.
+    void surprisingExportIsAskedAboutFirst_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("senden");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("confirmations");
+
+        const QByteArray dollarsKept =
+            "Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,"
+            "Zugehöriger Transaktionscode,Guthaben\n"
+            "1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"\n"
+            "2.1.2024,09:00:00,B,Verkauf,USD,\"20,00\",0,U1,,\"20,00\"\n"
+            "3.1.2024,09:00:00,C,Verkauf,USD,\"2,50\",0,U2,,\"22,50\"\n";
+        const QStringList question{"2 Zeilen in fremder Währung (22,50 USD) haben keine "
+                                   "Euro-Gegenbuchung und werden nicht gebucht – trotzdem "
+                                   "senden?"};
+        QTest::newRow("dollars kept in PayPal, Abbrechen")
+            << dollarsKept << false << question << 0 << 0;
+        QTest::newRow("dollars kept in PayPal, Senden") << dollarsKept << true << question << 1 << 1;
+
+        QFile ordinary(QStringLiteral(FIXTURE_DIR "/aktivitaeten.csv"));
+        QVERIFY(ordinary.open(QIODevice::ReadOnly));
+        QTest::newRow("an ordinary activity download is not asked about")
+            << ordinary.readAll() << false << QStringList() << 7 << 1;
+    }
+
+    void surprisingExportIsAskedAboutFirst()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, senden);
+        QFETCH(QStringList, questions);
+        QFETCH(int, runs);
+        QFETCH(int, confirmations);
+
+        const QString path = m_work.filePath("frage.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
+        Fenster1 window(m_dialogs);
+        choose(window, path);
+        window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.answerToSend = senden;
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.questions, questions);
+        QCOMPARE(this->runs().size(), runs);
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(m_dialogs.confirmations.size(), confirmations);
+    }
+
     void exportWithHeaderOnlySendsNothingAndStillConfirms()
     {
         Fenster1 window(m_dialogs);

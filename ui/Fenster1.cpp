@@ -270,6 +270,8 @@ void Fenster1::senden()
         melde(refused.message() + QStringLiteral(" Es wurde keine Buchung übergeben."));
         return;
     }
+    if (sendung.nichtGewollt)
+        return;
     if (sendung.abgebrochen()) {
         melde(QStringLiteral("Abgebrochen: %1 von %2 Buchungen wurden übergeben.")
                   .arg(sendung.uebergeben)
@@ -336,11 +338,19 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     const std::unique_ptr<SendProgress> progress =
         m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
     Sendung sendung;
+    const auto nachfrage = [&](const Uebersicht& uebersicht) {
+        sendung.gesamt = uebersicht.buchungen;
+        if (!uebersicht.istUeberraschend() || m_dialogs.askToSend(this, uebersicht.frage()))
+            return true;
+        sendung.nichtGewollt = true;
+        return false;
+    };
     sendung.uebergeben = ::buchung_erzeugen(
         ed_Kontoname()->text(), m_zeilen, m_lieferung ? m_lieferung : anSkript,
         [&](qsizetype uebergeben, qsizetype gesamt) {
             sendung.gesamt = gesamt;
             return progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;
-        });
+        },
+        nachfrage);
     return sendung;
 }

@@ -21,11 +21,12 @@ class Fenster1 : public QMainWindow
 
 public:
     // How the bookings of a send end up: `gesamt` of them were to go, `uebergeben` went;
-    // fewer when the user cancelled.
+    // fewer when the user cancelled, none when the user chose not to send when asked.
     struct Sendung
     {
         qsizetype uebergeben = 0;
         qsizetype gesamt = 0;
+        bool nichtGewollt = false;
         bool abgebrochen() const { return uebergeben < gesamt; }
     };
 
@@ -59,8 +60,10 @@ public:
     // Reads the file `f` into the line store; a file that cannot be read is reported and
     // leaves the store as it was.
     void Laden();
-    // Hands one booking per data record of the line store over, for the account name typed.
-    // Throws what the construction and the delivery throw.
+    // Hands the bookings of the line store over, for the account name typed; when what the
+    // export holds would surprise (money in a foreign currency that no booking carries, or
+    // bookings that do not add up to PayPal's balance), asks first. Throws what the
+    // construction and the delivery throw.
     Sendung buchung_erzeugen();
 
     // The chosen export file, empty when none is chosen.
