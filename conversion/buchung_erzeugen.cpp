@@ -612,30 +612,22 @@ qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store
 
     const qsizetype gesamt = uebersicht.buchungen;
     qsizetype uebergeben = 0;
-    // False when the run is to end before this hand-off.
-    const auto handOver = [&](qsizetype i, auto build) {
-        if (weiter && !weiter(uebergeben, gesamt))
-            return false;
-        const Buchungssatz& satz = build(i);
+    const auto handOver = [&](qsizetype i, const Buchungssatz& satz) {
         try {
             lieferung(satz);
         } catch (const UmbucharError& failure) {
             throw SendAborted(uebergeben, gesamt, construction.line(i), failure.message());
         }
         ++uebergeben;
-        return true;
-    };
-    const auto buchung = [&](qsizetype i) -> const Buchungssatz& { return construction.build(i); };
-    const auto gebuehr = [&](qsizetype i) -> const Buchungssatz& {
-        return construction.buildFee(i);
     };
     for (qsizetype i = 1; i <= store.anz_zeilen(); ++i) {
         if (!construction.istGebucht(i))
             continue;
-        if (!handOver(i, buchung))
+        if (weiter && !weiter(uebergeben, gesamt))
             break;
-        if (construction.mitGebuehr(i) && !handOver(i, gebuehr))
-            break;
+        handOver(i, construction.build(i));
+        if (construction.mitGebuehr(i))
+            handOver(i, construction.buildFee(i));
     }
     return uebergeben;
 }

@@ -35,8 +35,9 @@ private:
     qint64 m_zeile;
 };
 
-// Asked before each hand-off with the count handed over so far and the count in all;
-// returning false ends the run there.
+// Asked before the bookings of each row with the count handed over so far and the count in
+// all; returning false ends the run there. A row's fee booking follows its booking without
+// asking: a send stopped between the two would leave the account off by the fee.
 using ShouldContinue = std::function<bool(qsizetype uebergeben, qsizetype gesamt)>;
 
 // Turns the data records of the store into bookings (see Buchungsregeln.h for which and how)

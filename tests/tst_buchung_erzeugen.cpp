@@ -558,7 +558,16 @@ private slots:
             return true;
         };
         QCOMPARE(buchung_erzeugen("Giro", store, recorder.lieferung(), weiter), 3);
-        QCOMPARE(asked, (QList<std::pair<qsizetype, qsizetype>>{{0, 3}, {1, 3}, {2, 3}}));
+        // Asked before each row; the fee follows its booking without a question in between.
+        QCOMPARE(asked, (QList<std::pair<qsizetype, qsizetype>>{{0, 3}, {2, 3}}));
+
+        // Stopped right after the first row: its fee went with it, the account is not off by it.
+        Recorder stopped;
+        QCOMPARE(buchung_erzeugen("Giro", store, stopped.lieferung(),
+                                  [](qsizetype uebergeben, qsizetype) { return uebergeben == 0; }),
+                 2);
+        QCOMPARE(stopped.calls.size(), 2);
+        QCOMPARE(stopped.calls.last().at(5), "Gebühr");
 
         Recorder failing;
         failing.failAtCall = 2;

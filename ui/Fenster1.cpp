@@ -328,10 +328,12 @@ void Fenster1::Laden()
 
 Fenster1::Sendung Fenster1::buchung_erzeugen()
 {
-    Laufsteuerung laufsteuerung;
-    m_laufsteuerung = &laufsteuerung;
-    const auto forget = qScopeGuard([this] { m_laufsteuerung = nullptr; });
-    const Lieferung anSkript = [&laufsteuerung](const Buchungssatz& satz) {
+    // Each script run has a control of its own while it runs: a stop between two runs ends
+    // the send after the booking (and its fee) before, a stop during a run ends that run.
+    const Lieferung anSkript = [this](const Buchungssatz& satz) {
+        Laufsteuerung laufsteuerung;
+        m_laufsteuerung = &laufsteuerung;
+        const auto forget = qScopeGuard([this] { m_laufsteuerung = nullptr; });
         buchungViaTZ2(satz.alsListe(), &laufsteuerung);
     };
 

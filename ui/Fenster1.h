@@ -93,6 +93,6 @@ private:
     Zeilenspeicher m_zeilen;
     bool m_sendetGerade = false;
     bool m_anhaltenVerlangt = false;
-    Laufsteuerung* m_laufsteuerung = nullptr; // the running send's, while there is one
+    Laufsteuerung* m_laufsteuerung = nullptr; // the running script run's, while there is one
     NachDemSenden m_nachDemSenden = NachDemSenden::Nichts;
 };
