@@ -8,6 +8,7 @@
 #include "Spaltenindex.h"
 #include "TextReuse.h"
 #include "Trim.h"
+#include "VisibleText.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,34 +18,13 @@
 
 namespace {
 
-// A control character would be invisible in a message box, or break its line: a date that
-// reads „1.1.2021“ and is still refused. Each is shown by its picture (␀, ␉, ␊, ␡), those
-// of the upper range, which have none, as �.
-QString visible(QStringView value)
-{
-    QString shown;
-    shown.reserve(value.size());
-    for (const QChar c : value) {
-        const char16_t code = c.unicode();
-        if (code < 0x20)
-            shown.append(QChar(0x2400 + code));
-        else if (code == 0x7F)
-            shown.append(QChar(0x2421));
-        else if (code >= 0x80 && code < 0xA0)
-            shown.append(QChar(QChar::ReplacementCharacter));
-        else
-            shown.append(c);
-    }
-    return shown;
-}
-
 // Long values (a whole file without a line break, say) are cut short in messages.
 QString quoted(QStringView value)
 {
     constexpr qsizetype maxShown = 40;
     const QString shown = value.size() > maxShown
-                              ? visible(value.first(maxShown)) + QStringLiteral("…")
-                              : visible(value);
+                              ? visibleText(value.first(maxShown)) + QStringLiteral("…")
+                              : visibleText(value);
     return QStringLiteral("„%1“").arg(shown);
 }
 

@@ -1,5 +1,7 @@
 #include "ErrorOutput.h"
 
+#include "VisibleText.h"
+
 #include <QStringList>
 
 namespace {
@@ -12,26 +14,6 @@ constexpr qsizetype shownLines = 5;
 bool isContinuationByte(char byte)
 {
     return (uchar(byte) & 0xC0) == 0x80;
-}
-
-// A character of the output that the message box would not show, or that would break its
-// line, is shown by its picture; those of the upper range, which have none, as "�".
-QString visible(QStringView line)
-{
-    QString shown;
-    shown.reserve(line.size());
-    for (const QChar c : line) {
-        const char16_t code = c.unicode();
-        if (code < 0x20)
-            shown.append(QChar(0x2400 + code));
-        else if (code == 0x7F)
-            shown.append(QChar(0x2421));
-        else if (code >= 0x80 && code < 0xA0)
-            shown.append(QChar(QChar::ReplacementCharacter));
-        else
-            shown.append(c);
-    }
-    return shown;
 }
 
 // Where the piece of `line` that starts at `start` ends: at its last blank when there is one
@@ -77,7 +59,7 @@ QString readableErrorOutput(QByteArrayView bytes, bool cutAtFront)
     for (const QStringView line : QStringView(text).split(u'\n')) {
         const QStringView trimmed = line.trimmed();
         if (!trimmed.isEmpty())
-            appendWrapped(lines, visible(trimmed));
+            appendWrapped(lines, visibleText(trimmed));
     }
     if (lines.size() > shownLines)
         lines = lines.sliced(lines.size() - shownLines);

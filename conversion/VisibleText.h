@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// `text` as a message box can show it: a control character, which would be invisible there or
+// break its line, appears as its picture (␀, ␉, ␊, ␡); those of the upper range (0x80 to
+// 0x9F), which have none, as "�". A date that reads „1.1.2021“ and is still refused then shows
+// why.
+QString visibleText(QStringView text);
