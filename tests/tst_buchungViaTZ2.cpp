@@ -313,11 +313,13 @@ private slots:
         const QString handedOver = "Die Übergabe brach bei Zeile 4 ab; davor wurden 2 von 5 "
                                    "Buchungen übergeben. ";
 #ifdef Q_OS_MACOS
-        // osascript ends every failed script with status 1 and words of its own around the error.
+        // osascript ends every failed script with status 1 and words of its own around the error,
+        // the script's path among them, so the message may be wrapped anywhere in it.
         QVERIFY2(run.err.startsWith(handedOver + "Das Buchungsskript meldete einen Fehler "
                                                  "(Exit-Code 1). Meldung des Skripts:\n"),
                  qPrintable(run.err));
-        QVERIFY2(run.err.contains("Saldora antwortet nicht"), qPrintable(run.err));
+        QVERIFY2(QString(run.err).replace(u'\n', u' ').contains("Saldora antwortet nicht"),
+                 qPrintable(run.err));
 #else
         QCOMPARE(run.err, handedOver + reason);
 #endif
@@ -334,7 +336,8 @@ private slots:
             bundle.run({"--werte", "x"}, {}, {"FAIL_AT_RUN=1", "FAIL_HOW=chatty"});
         QCOMPARE(run.exitCode, 1);
 #ifdef Q_OS_MACOS
-        QVERIFY2(run.err.contains("Saldora ist beschäftigt"), qPrintable(run.err.right(200)));
+        QVERIFY2(QString(run.err).replace(u'\n', u' ').contains("Saldora ist beschäftigt"),
+                 qPrintable(run.err.right(200)));
 #else
         QVERIFY2(run.err.endsWith("Saldora ist beschäftigt"), qPrintable(run.err.right(200)));
 #endif

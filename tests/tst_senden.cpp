@@ -224,7 +224,9 @@ private slots:
         QVERIFY2(message.startsWith("Die Übergabe brach bei Zeile 5 ab; davor wurden 2 von 4 "
                                     "Buchungen übergeben."),
                  qPrintable(message));
-        QVERIFY2(message.contains("Saldora antwortet nicht"), qPrintable(message));
+        // Long lines of the script's error output are wrapped; osascript's name the script's path.
+        QVERIFY2(QString(message).replace(u'\n', u' ').contains("Saldora antwortet nicht"),
+                 qPrintable(message));
         QVERIFY(m_dialogs.confirmations.isEmpty());
 
         // The window stays usable: once the script works again, a send goes through whole.
