@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -189,6 +190,8 @@ private slots:
     {
         const QByteArray rawName = QFile::encodeName(m_dir.path()) + "/K\xE4se.csv";
         const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0 && errno == EILSEQ)
+            QSKIP("This file system takes only names in valid UTF-8 (as APFS does).");
         QVERIFY(fd >= 0);
         ::close(fd);
         const QString decoded = QFile::decodeName(rawName);
@@ -264,6 +267,10 @@ private slots:
     // memory it has and refuses a file it could not hold, instead of failing half-way.
     void aLimitOnTheProcessCountsAsLittleMemory()
     {
+#ifdef Q_OS_MACOS
+        QSKIP("macOS does not enforce an address-space limit (RLIMIT_AS), so there is nothing "
+              "to show.");
+#endif
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves more address space than the limit leaves");
 #elif defined(__has_feature)
