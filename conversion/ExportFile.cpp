@@ -7,8 +7,8 @@
 #include <QLocale>
 
 #include <cerrno>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +41,7 @@ QString folderWithoutSearchPermission(const QString& path)
     QString folder = QStringLiteral("/");
     for (const QString& part : QFileInfo(path).absoluteFilePath().split(u'/', Qt::SkipEmptyParts)) {
         const QString next = QDir(folder).filePath(part);
-        struct stat info{};
+        struct stat info = {};
         if (::stat(QFile::encodeName(next).constData(), &info) != 0 && errno == EACCES)
             return folder;
         folder = next;
@@ -53,7 +53,7 @@ QString folderWithoutSearchPermission(const QString& path)
 [[noreturn]] void refuseUnreachable(const QString& path, int error)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    struct stat link{};
+    struct stat link = {};
     switch (error) {
     case ENOENT:
         if (::lstat(encoded.constData(), &link) == 0)
@@ -72,14 +72,16 @@ QString folderWithoutSearchPermission(const QString& path)
                               "verweisen im Kreis aufeinander.")
                    .arg(shown(path)));
     case EACCES:
-        refuse(QStringLiteral("„%1“ lässt sich nicht öffnen: Der Ordner „%2“ darf nicht "
-                              "durchsucht werden.")
-                   .arg(shown(path), QDir::toNativeSeparators(folderWithoutSearchPermission(path))));
+        refuse(
+            QStringLiteral("„%1“ lässt sich nicht öffnen: Der Ordner „%2“ darf nicht "
+                           "durchsucht werden.")
+                .arg(shown(path), QDir::toNativeSeparators(folderWithoutSearchPermission(path))));
     case ENOTDIR:
         refuse(QStringLiteral("„%1“ lässt sich nicht öffnen: Ein Teil des Pfades ist kein Ordner.")
                    .arg(shown(path)));
     case ENAMETOOLONG:
-        refuse(QStringLiteral("„%1“ lässt sich nicht öffnen: Der Pfad ist zu lang.").arg(shown(path)));
+        refuse(
+            QStringLiteral("„%1“ lässt sich nicht öffnen: Der Pfad ist zu lang.").arg(shown(path)));
     default:
         refuse(QStringLiteral("„%1“ lässt sich nicht öffnen (Systemfehler %2).")
                    .arg(shown(path))
@@ -115,10 +117,10 @@ void requireRoomFor(const QString& path, qint64 size, std::optional<qint64> verf
                               : size * speicherbedarfJeDateibyte;
     if (!verfuegbar || needed <= *verfuegbar)
         return;
-    refuse(QStringLiteral("Die Datei „%1“ ist zu groß: Sie ist %2 groß, und zum Lesen bräuchte "
-                          "Umbuchar etwa %3 Arbeitsspeicher; verfügbar sind nur etwa %4.")
-               .arg(shown(path), readableSize(size), readableSize(needed),
-                    readableSize(*verfuegbar)));
+    refuse(
+        QStringLiteral("Die Datei „%1“ ist zu groß: Sie ist %2 groß, und zum Lesen bräuchte "
+                       "Umbuchar etwa %3 Arbeitsspeicher; verfügbar sind nur etwa %4.")
+            .arg(shown(path), readableSize(size), readableSize(needed), readableSize(*verfuegbar)));
 }
 
 // Opens without waiting: should the path have become a pipe since it was looked at, the
@@ -141,9 +143,10 @@ int openWithoutBlocking(const QString& path)
 
 } // namespace
 
-std::unique_ptr<QFile> openExportFile(const QString& path, std::optional<qint64> verfuegbarerSpeicher)
+std::unique_ptr<QFile> openExportFile(const QString& path,
+                                      std::optional<qint64> verfuegbarerSpeicher)
 {
-    struct stat info{};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         refuseUnreachable(path, errno);
     requireRegularFile(path, info.st_mode);
@@ -165,7 +168,8 @@ std::unique_ptr<QFile> openExportFile(const QString& path, std::optional<qint64>
     // A regular file never blocks; reading it plainly is simpler for everything after.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Unbuffered: the reader takes large pieces, and a buffer would only copy them again.
-    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         refuse(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.").arg(shown(path)));
     }

@@ -68,8 +68,9 @@ QString previewErrorWithoutPrivileges(const QString& path, QString& skip)
             skip = QStringLiteral("root reads every file, and setpriv is missing to prevent that");
             return {};
         }
-        command = QStringList{setpriv, QStringLiteral("--bounding-set=-dac_override,-dac_read_search")} +
-                  command;
+        command =
+            QStringList{setpriv, QStringLiteral("--bounding-set=-dac_override,-dac_read_search")} +
+            command;
     }
     QProcess process;
     process.start(command.first(), command.mid(1));
@@ -100,26 +101,34 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("nothing there") << "missing" << "Datei %1 ist nicht vorhanden";
+        QTest::newRow("nothing there") << "missing"
+                                       << "Datei %1 ist nicht vorhanden";
         QTest::newRow("a link to nothing")
-            << "dangling link" << "Die Verknüpfung „%1“ führt zu „%2“, und dort ist nichts vorhanden.";
+            << "dangling link"
+            << "Die Verknüpfung „%1“ führt zu „%2“, und dort ist nichts vorhanden.";
         QTest::newRow("links in a circle")
-            << "loop" << "„%1“ lässt sich nicht öffnen: Die Verknüpfungen auf dem Weg dorthin "
-                         "verweisen im Kreis aufeinander.";
-        QTest::newRow("a folder") << "folder" << "„%1“ ist ein Ordner und keine Exportdatei.";
+            << "loop"
+            << "„%1“ lässt sich nicht öffnen: Die Verknüpfungen auf dem Weg dorthin "
+               "verweisen im Kreis aufeinander.";
+        QTest::newRow("a folder") << "folder"
+                                  << "„%1“ ist ein Ordner und keine Exportdatei.";
         QTest::newRow("a link to a folder") << "link to folder"
                                             << "„%1“ ist ein Ordner und keine Exportdatei.";
         QTest::newRow("a named pipe")
-            << "fifo" << "„%1“ ist eine benannte Pipe und keine Exportdatei. Umbuchar liest nur "
-                         "gewöhnliche Dateien.";
+            << "fifo"
+            << "„%1“ ist eine benannte Pipe und keine Exportdatei. Umbuchar liest nur "
+               "gewöhnliche Dateien.";
         QTest::newRow("a link to a named pipe")
-            << "link to fifo" << "„%1“ ist eine benannte Pipe und keine Exportdatei. Umbuchar "
-                                 "liest nur gewöhnliche Dateien.";
+            << "link to fifo"
+            << "„%1“ ist eine benannte Pipe und keine Exportdatei. Umbuchar "
+               "liest nur gewöhnliche Dateien.";
         QTest::newRow("a socket")
-            << "socket" << "„%1“ ist ein Socket und keine Exportdatei. Umbuchar liest nur "
-                           "gewöhnliche Dateien.";
+            << "socket"
+            << "„%1“ ist ein Socket und keine Exportdatei. Umbuchar liest nur "
+               "gewöhnliche Dateien.";
         QTest::newRow("a path through a file")
-            << "through file" << "„%1“ lässt sich nicht öffnen: Ein Teil des Pfades ist kein Ordner.";
+            << "through file"
+            << "„%1“ lässt sich nicht öffnen: Ein Teil des Pfades ist kein Ordner.";
     }
 
     void refusesWhatIsNoExport()
@@ -237,8 +246,8 @@ private slots:
             << "Die Datei „%1“ ist zu groß: Sie ist 4,8 GB groß, und zum Lesen bräuchte Umbuchar "
                "etwa 14,4 GB Arbeitsspeicher; verfügbar sind nur etwa 8,0 GB.";
         QTest::newRow("just enough") << qint64(2'000'000) << qint64(6'000'000) << QString();
-        QTest::newRow("nothing known about the memory") << qint64(2'000'000) << qint64(-1)
-                                                        << QString();
+        QTest::newRow("nothing known about the memory")
+            << qint64(2'000'000) << qint64(-1) << QString();
     }
 
     void aFileLargerThanTheFreeMemoryIsRefusedBeforeReading()
@@ -248,7 +257,8 @@ private slots:
         QFETCH(QString, expected);
 
         // Sparse: the size is what counts, not what is written.
-        const QString file = path(QString::number(size) + "-" + QString::number(available) + ".csv");
+        const QString file =
+            path(QString::number(size) + "-" + QString::number(available) + ".csv");
         QFile sparse(file);
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(sparse.resize(size));
@@ -293,8 +303,9 @@ private slots:
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 1);
         const QString error = QString::fromUtf8(process.readAllStandardError());
-        QVERIFY2(error.startsWith("Die Datei „" + shown(file) + "“ ist zu groß: Sie ist 1,1 GB groß"),
-                 qPrintable(error));
+        QVERIFY2(
+            error.startsWith("Die Datei „" + shown(file) + "“ ist zu groß: Sie ist 1,1 GB groß"),
+            qPrintable(error));
     }
 };
 
