@@ -207,11 +207,14 @@ def bookings(rows, account):
 
     # The euro side of a conversion books as the foreign row its related code names.
     by_code = {}
+    all_with_code = collections.defaultdict(list)  # a cart item has its payment's code
     by_related = collections.defaultdict(list)
     for index, row in enumerate(foreign):
         code = field(row, col["code"]).strip()
         if code and code not in by_code:
             by_code[code] = index
+        if code:
+            all_with_code[code].append(index)
         related = field(row, col["bezug"]).strip()
         if related:
             by_related[related].append(index)
@@ -221,8 +224,8 @@ def bookings(rows, account):
         related = field(row, col["bezug"]).strip()
         if not related:
             continue
+        covered.update(all_with_code.get(related, ()))
         if related in by_code:
-            covered.add(by_code[related])
             if "Währungsumrechnung" in field(row, col["art"]):
                 origin[line] = foreign[by_code[related]]
         covered.update(by_related.get(related, ()))

@@ -334,13 +334,17 @@ private:
     // which euro rows are the euro side of a conversion and book under the foreign row's name.
     void linkForeignRows()
     {
-        QHash<QString, qsizetype> nachCode;       // a foreign row's code, the first such row
-        QMultiHash<QString, qsizetype> nachBezug; // a foreign row's related code
+        QHash<QString, qsizetype> nachCode;         // a foreign row's code, the first such row
+        QMultiHash<QString, qsizetype> alleMitCode; // every foreign row of a code: a cart item
+                                                    // of a payment has the payment's code
+        QMultiHash<QString, qsizetype> nachBezug;   // a foreign row's related code
         for (const qsizetype f : std::as_const(m_fremdeZeilen)) {
             cut(f, m_codes);
             const QStringView code = transaktionscode(value(Spalte::Transaktionscode));
             if (!code.isEmpty() && !nachCode.contains(code.toString()))
                 nachCode.insert(code.toString(), f);
+            if (!code.isEmpty())
+                alleMitCode.insert(code.toString(), f);
             const QStringView bezug = transaktionscode(value(Spalte::ZugehoerigerCode));
             if (!bezug.isEmpty())
                 nachBezug.insert(bezug.toString(), f);
@@ -363,8 +367,10 @@ private:
                 continue;
             cut(i, m_codes);
             const QString bezug = transaktionscode(value(Spalte::ZugehoerigerCode)).toString();
+            for (auto it = alleMitCode.constFind(bezug);
+                 it != alleMitCode.cend() && it.key() == bezug; ++it)
+                gedeckt.insert(*it);
             if (const auto fremd = nachCode.constFind(bezug); fremd != nachCode.cend()) {
-                gedeckt.insert(*fremd);
                 if (istWaehrungsumrechnung(value(Spalte::Art))) {
                     m_herkunft.insert(i, *fremd);
                     m_merkmale[i] = char(merkmale(i) | Gefaltet | GenauPruefen);

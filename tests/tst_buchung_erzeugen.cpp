@@ -493,6 +493,14 @@ private slots:
             << false
             << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2; "
                "Summe: -9,35 €; Guthabenabgleich: stimmt";
+        QTest::newRow("a cart item with its payment's code is covered by the same euro side")
+            << QStringList{"1.1.2024,10:00:00,G,Zahlung,USD,-10,0,P1,,-10",
+                           "1.1.2024,10:00:00,G,Warenkorbartikel,USD,-10,0,P1,,-10",
+                           "1.1.2024,10:00:00,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,"
+                           "P1,\"90,65\""}
+            << false
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2; "
+               "Summe: -9,35 €; Guthabenabgleich: stimmt";
         QTest::newRow("bookings that miss a change of the balance")
             << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
                            "3.1.2024,09:00:00,C,Zahlung,EUR,\"-7,00\",0,C1,,\"80,00\""}
