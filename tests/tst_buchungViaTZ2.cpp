@@ -1,6 +1,7 @@
 // The booking script bridge, run for real: a probe program copied into a bundle-shaped
 // folder hands records to a recording script in that bundle's Resources folder.
 #include "CsvRow.h"
+#include "ProbeBundle.h"
 #include "RecordingScript.h"
 #include "StandIn.h"
 
@@ -29,12 +30,7 @@ struct ProbeRun
 class Bundle
 {
 public:
-    Bundle()
-    {
-        QDir(m_root.path()).mkpath(contents() + "/MacOS");
-        QFile::copy(QStringLiteral(BRIDGE_PROBE_PATH), probe());
-        setExecutable(probe());
-    }
+    Bundle() { copyIntoBundle(m_root.path(), QStringLiteral(BRIDGE_PROBE_PATH)); }
 
     QString path(const QString& relative) const { return m_root.filePath(relative); }
     QString contents() const { return path("Umbuchar.app/Contents"); }
@@ -73,12 +69,6 @@ public:
     QList<QStringList> recordedRuns() const { return RecordingScript::runsIn(recordFile()); }
 
 private:
-    static void setExecutable(const QString& file)
-    {
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner |
-                                        QFileDevice::ExeUser);
-    }
-
     QTemporaryDir m_root;
 };
 

@@ -2,16 +2,13 @@
 // it: each must end in one German sentence or in the right bookings, and a refused file hands
 // over nothing at all.
 #include "ExportReader.h"
+#include "PreviewWithoutRootRights.h"
 #include "buchung_erzeugen.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -227,28 +224,16 @@ private slots:
         const QString path = writeFile(dir, "export.csv", "Datum,Brutto\n1.1.2021,5\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
 
-        QStringList command{QStringLiteral(VORSCHAU_PATH), path, "Giro"};
-        if (geteuid() == 0) {
-            const QString setpriv = QStandardPaths::findExecutable("setpriv");
-            if (setpriv.isEmpty())
-                QSKIP("root reads every file, and setpriv is missing to prevent that");
-            command = QStringList{setpriv, "--bounding-set=-dac_override,-dac_read_search"} +
-                      command;
-        }
-        QProcess process;
-        process.start(command.first(), command.mid(1));
-        QVERIFY(process.waitForFinished(30000));
-        const QByteArray err = process.readAllStandardError();
-        if (err.startsWith("setpriv:"))
-            QSKIP(qPrintable("root reads every file, and setpriv may not prevent that here: " +
-                             QString::fromUtf8(err)));
+        const PreviewRun run =
+            runPreviewWithoutRootRights(QStringLiteral(VORSCHAU_PATH), {path, "Giro"});
+        if (!run.skip.isEmpty())
+            QSKIP(qPrintable(run.skip));
 
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(process.readAllStandardOutput(), QByteArray());
-        QCOMPARE(QString::fromUtf8(err),
-                 "Die Datei „" + nativePath(path) +
-                     "“ darf nicht gelesen werden: Es fehlt die Leseberechtigung.\n");
+        QVERIFY(run.normalExit);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, "Die Datei „" + nativePath(path) +
+                              "“ darf nicht gelesen werden: Es fehlt die Leseberechtigung.\n");
     }
 
     // The file is read once, when it is chosen; what happens to it afterwards must not change

@@ -4,11 +4,11 @@
 // like /dev/zero would be read until memory runs out).
 #include "ExportFile.h"
 #include "ExportReader.h"
+#include "PreviewWithoutRootRights.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,32 +54,6 @@ bool makeSocket(const QString& path)
         return false;
     std::copy(encoded.cbegin(), encoded.cend(), address.sun_path);
     return ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
-// Runs the preview tool on `path` without the rights of root to read and search everything,
-// so that missing permissions take effect also when the tests run as root. Gives its error
-// output, or a reason to skip in `skip`.
-QString previewErrorWithoutPrivileges(const QString& path, QString& skip)
-{
-    QStringList command{QStringLiteral(VORSCHAU_PATH), path, QStringLiteral("Giro")};
-    if (::geteuid() == 0) {
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty()) {
-            skip = QStringLiteral("root reads every file, and setpriv is missing to prevent that");
-            return {};
-        }
-        command =
-            QStringList{setpriv, QStringLiteral("--bounding-set=-dac_override,-dac_read_search")} +
-            command;
-    }
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished(30000))
-        return QStringLiteral("(the preview did not end)");
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    if (err.startsWith(u"setpriv:"))
-        skip = QStringLiteral("setpriv cannot drop root's file rights here: ") + err;
-    return err.trimmed();
 }
 
 } // namespace
@@ -221,13 +195,13 @@ private slots:
         QVERIFY(writeFile(file, "Datum,Brutto\n1.1.2021,5\n"));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
-        QString skip;
-        const QString error = previewErrorWithoutPrivileges(file, skip);
+        const PreviewRun run =
+            runPreviewWithoutRootRights(QStringLiteral(VORSCHAU_PATH), {file, "Giro"});
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner));
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
-        QCOMPARE(error, "„" + shown(file) + "“ lässt sich nicht öffnen: Der Ordner „" +
+        if (!run.skip.isEmpty())
+            QSKIP(qPrintable(run.skip));
+        QCOMPARE(run.err.trimmed(), "„" + shown(file) + "“ lässt sich nicht öffnen: Der Ordner „" +
                             shown(folder) + "“ darf nicht durchsucht werden.");
     }
 

@@ -1,6 +1,7 @@
 // The bridge finds the booking script from where the program is at the moment of each
 // hand-off: a bundle renamed while the program runs still has its script found, in the new
 // place.
+#include "ProbeBundle.h"
 #include "RecordingScript.h"
 
 #include <QDir>
@@ -17,13 +18,10 @@ private slots:
     void theScriptIsFoundWhereTheBundleIsNow()
     {
         QTemporaryDir root;
-        const QString contents = root.filePath("Umbuchar.app/Contents");
-        QVERIFY(QDir().mkpath(contents + "/MacOS"));
-        QVERIFY(QDir().mkpath(contents + "/Resources"));
-        const QString probe = contents + "/MacOS/moving-probe";
-        QVERIFY(QFile::copy(QStringLiteral(MOVING_PROBE_PATH), probe));
-        QVERIFY(QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner));
-        QVERIFY(RecordingScript::installAt(contents + "/Resources/buchungViaTZ2.scpt"));
+        const QString probe = copyIntoBundle(root.path(), QStringLiteral(MOVING_PROBE_PATH));
+        QVERIFY(!probe.isEmpty());
+        QVERIFY(RecordingScript::installAt(
+            root.filePath("Umbuchar.app/Contents/Resources/buchungViaTZ2.scpt")));
 
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

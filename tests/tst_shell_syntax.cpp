@@ -1,6 +1,7 @@
 // Values that look like shell commands are only text: from an export they reach the preview
 // tool's output and, through the bridge, the stand-in's journal byte for byte, and none of
 // them runs. Each would leave a marker file behind if it ran.
+#include "ProbeBundle.h"
 #include "StandIn.h"
 
 #include <QDir>
@@ -145,16 +146,16 @@ private slots:
     {
         ShellExport shellExport;
         QTemporaryDir bundle;
+        const QString probe = copyIntoBundle(bundle.path(), QStringLiteral(BRIDGE_PROBE_PATH));
+        QVERIFY(!probe.isEmpty());
         const QString contents = bundle.filePath("Umbuchar.app/Contents");
-        QVERIFY(QDir().mkpath(contents + "/MacOS"));
         QVERIFY(QDir().mkpath(contents + "/Resources"));
-        QVERIFY(QFile::copy(QStringLiteral(BRIDGE_PROBE_PATH), contents + "/MacOS/bridge-probe"));
         QVERIFY(QFile::copy(QStringLiteral(BOOKING_STANDIN_PATH),
                             contents + "/Resources/buchungViaTZ2.scpt"));
         QTemporaryDir dataHome;
         QTemporaryDir workingDirectory;
 
-        const Run run = runProgram(contents + "/MacOS/bridge-probe",
+        const Run run = runProgram(probe,
                                    {shellExport.path, shellExport.kontoname},
                                    workingDirectory.path(),
                                    StandIn::journalSetting(dataHome.path()));

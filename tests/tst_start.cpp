@@ -5,6 +5,7 @@
 #include "Fenster1.h"
 #include "FileTypes.h"
 #include "Menue.h"
+#include "ProbeBundle.h"
 #include "Startup.h"
 
 #include <QMenu>
@@ -131,12 +132,11 @@ private slots:
 #endif
         QFETCH(QString, how);
         QTemporaryDir root;
-        const QString contents = root.filePath("Umbuchar.app/Contents");
-        QVERIFY(QDir().mkpath(contents + "/MacOS"));
-        QVERIFY(QDir().mkpath(contents + "/Resources"));
-        const QString probePath = contents + "/MacOS/umbuchar-startprobe";
-        QVERIFY(QFile::copy(QStringLiteral(STARTPROBE_PATH), probePath));
-        QFile script(contents + "/Resources/buchungViaTZ2.scpt");
+        const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
+        QVERIFY(!probePath.isEmpty());
+        const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
+        QVERIFY(QDir().mkpath(resources));
+        QFile script(resources + "/buchungViaTZ2.scpt");
         QVERIFY(script.open(QIODevice::WriteOnly));
         // Counts its runs when it begins and notes each one that ends; each takes two seconds,
         // longer than the progress window waits before it appears.
@@ -149,8 +149,7 @@ private slots:
                      "wait $pid\n"
                      "echo \"$n\" >> \"$dir/beendet\"\n");
         script.close();
-        for (const QString& file : {probePath, script.fileName()})
-            QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner));
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
 
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

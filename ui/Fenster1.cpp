@@ -350,7 +350,6 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     sendung.uebergeben = ::buchung_erzeugen(
         ed_Kontoname()->text(), m_zeilen, m_lieferung ? m_lieferung : anSkript,
         [&](qsizetype uebergeben, qsizetype gesamt) {
-            sendung.gesamt = gesamt;
             return progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;
         },
         nachfrage);
