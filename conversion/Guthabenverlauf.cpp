@@ -20,12 +20,11 @@ void Guthabenverlauf::zeile(qint64 zeitpunkt, qint64 nachher, qint64 bewegung)
         m_pruefbar = false;
         return;
     }
-    if (m_leer)
+    if (m_frueheste.isEmpty())
         m_ersteZeit = zeitpunkt;
     m_letzteZeit = zeitpunkt;
     aufnehmen(m_frueheste, m_frueheZeit, stand, zeitpunkt, zeitpunkt < m_frueheZeit);
     aufnehmen(m_spaeteste, m_spaeteZeit, stand, zeitpunkt, zeitpunkt > m_spaeteZeit);
-    m_leer = false;
 }
 
 std::optional<qint64> Guthabenverlauf::stand(const QList<Stand>& gruppe, Ende ende) const
@@ -56,7 +55,7 @@ std::optional<qint64> Guthabenverlauf::aenderung() const
 {
     if (!m_pruefbar)
         return std::nullopt;
-    if (m_leer)
+    if (m_frueheste.isEmpty()) // no row was booked
         return 0;
     const auto anfang = stand(m_frueheste, Ende::Anfang);
     const auto schluss = stand(m_spaeteste, Ende::Schluss);

@@ -45,7 +45,6 @@ private:
     std::optional<qint64> stand(const QList<Stand>& gruppe, Ende ende) const;
 
     bool m_pruefbar = true;
-    bool m_leer = true;
     QList<Stand> m_frueheste; // the rows of the earliest second, in file order
     QList<Stand> m_spaeteste; // the rows of the latest second, in file order
     qint64 m_frueheZeit = 0;
