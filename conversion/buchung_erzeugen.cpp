@@ -334,29 +334,26 @@ private:
     // which euro rows are the euro side of a conversion and book under the foreign row's name.
     void linkForeignRows()
     {
-        QHash<QString, qsizetype> nachCode;         // a foreign row's code, the first such row
-        QMultiHash<QString, qsizetype> alleMitCode; // every foreign row of a code: a cart item
-                                                    // of a payment has the payment's code
-        QMultiHash<QString, qsizetype> nachBezug;   // a foreign row's related code
+        // The foreign rows by their code and by the code they name, each in file order. A code
+        // may stand on several rows: a cart item carries its payment's code.
+        QHash<QString, QList<qsizetype>> nachCode;
+        QHash<QString, QList<qsizetype>> nachBezug;
         for (const qsizetype f : std::as_const(m_fremdeZeilen)) {
             cut(f, m_codes);
-            const QStringView code = transaktionscode(value(Spalte::Transaktionscode));
-            if (!code.isEmpty() && !nachCode.contains(code.toString()))
-                nachCode.insert(code.toString(), f);
-            if (!code.isEmpty())
-                alleMitCode.insert(code.toString(), f);
-            const QStringView bezug = transaktionscode(value(Spalte::ZugehoerigerCode));
-            if (!bezug.isEmpty())
-                nachBezug.insert(bezug.toString(), f);
+            if (const QStringView code = transaktionscode(value(Spalte::Transaktionscode));
+                !code.isEmpty())
+                nachCode[code.toString()].append(f);
+            if (const QStringView bezug = transaktionscode(value(Spalte::ZugehoerigerCode));
+                !bezug.isEmpty())
+                nachBezug[bezug.toString()].append(f);
         }
 
         // Most related codes name a row in euros (a top-up names its payment): a hash of the
         // foreign rows' codes tells them apart without a text made for each.
         QSet<size_t> fremdeCodes;
-        for (auto it = nachCode.cbegin(); it != nachCode.cend(); ++it)
-            fremdeCodes.insert(qHash(QStringView(it.key())));
-        for (auto it = nachBezug.cbegin(); it != nachBezug.cend(); ++it)
-            fremdeCodes.insert(qHash(QStringView(it.key())));
+        for (const auto* codes : {&nachCode, &nachBezug})
+            for (auto it = codes->cbegin(); it != codes->cend(); ++it)
+                fremdeCodes.insert(qHash(QStringView(it.key())));
 
         QSet<qsizetype> gedeckt;
         for (qsizetype i = 1; i <= m_store.anz_zeilen(); ++i) {
@@ -367,18 +364,15 @@ private:
                 continue;
             cut(i, m_codes);
             const QString bezug = transaktionscode(value(Spalte::ZugehoerigerCode)).toString();
-            for (auto it = alleMitCode.constFind(bezug);
-                 it != alleMitCode.cend() && it.key() == bezug; ++it)
-                gedeckt.insert(*it);
-            if (const auto fremd = nachCode.constFind(bezug); fremd != nachCode.cend()) {
-                if (istWaehrungsumrechnung(value(Spalte::Art))) {
-                    m_herkunft.insert(i, *fremd);
-                    m_merkmale[i] = char(merkmale(i) | Gefaltet | GenauPruefen);
-                }
+            const QList<qsizetype> genannt = nachCode.value(bezug);
+            for (const qsizetype f : genannt)
+                gedeckt.insert(f);
+            for (const qsizetype f : nachBezug.value(bezug))
+                gedeckt.insert(f);
+            if (!genannt.isEmpty() && istWaehrungsumrechnung(value(Spalte::Art))) {
+                m_herkunft.insert(i, genannt.first());
+                m_merkmale[i] = char(merkmale(i) | Gefaltet | GenauPruefen);
             }
-            for (auto it = nachBezug.constFind(bezug); it != nachBezug.cend() && it.key() == bezug;
-                 ++it)
-                gedeckt.insert(*it);
         }
 
         for (const qsizetype f : std::as_const(m_fremdeZeilen))
