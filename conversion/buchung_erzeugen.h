@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Buchungssatz.h"
+#include "ExportRefused.h"
 #include "Uebergabegrenzen.h"
 #include "Uebersicht.h"
 #include "UmbucharError.h"
@@ -8,31 +9,21 @@
 
 #include <functional>
 
-// The export cannot be booked as it stands; nothing has been handed over.
-class ExportRefused : public UmbucharError
-{
-public:
-    // A problem of one line of the file, which the message names first.
-    ExportRefused(qint64 zeile, const QString& problem);
-    // A problem of the file as a whole; zeile() is then 0.
-    explicit ExportRefused(const QString& problem);
-    qint64 zeile() const { return m_zeile; }
-
-private:
-    qint64 m_zeile;
-};
-
 // A hand-off failed part-way; the records handed over before it stay handed over.
 class SendAborted : public UmbucharError
 {
 public:
-    SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, const QString& grund);
+    // `gebuehr`: the booking that failed is the fee booking of the row, not its own.
+    SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
+                const QString& grund);
     qsizetype uebergeben() const { return m_uebergeben; }
     qint64 zeile() const { return m_zeile; }
+    bool gebuehr() const { return m_gebuehr; }
 
 private:
     qsizetype m_uebergeben;
     qint64 m_zeile;
+    bool m_gebuehr;
 };
 
 // Asked before the bookings of each row with the count handed over so far and the count in

@@ -73,7 +73,8 @@ private slots:
                                   aus("02.03.2024", "2500", "Express-Checkout-Zahlung",
                                       "Bäckerei Süß", "Torte")}
             // 25 - 120 + 120 + 50 - 1,78 - 9,35 - 25 = 38,87; the balance goes 100,00 -> 138,87.
-            << "Buchungen: 7 (davon Gebühren: 1); übersprungen: Memo 3, fremde Währung 2; "
+            << "Buchungen: 7 (davon Gebühren: 1); übersprungen: Memo 3, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 2; "
                "Summe: 38,87 €; Guthabenabgleich: stimmt";
 
         // The type stands in "Beschreibung", the fee in "Entgelt"; a refund gets its fee back.
@@ -87,7 +88,8 @@ private slots:
                                   ein("03.04.2024", "550", "Bankgutschrift auf PayPal-Konto", "",
                                       "")}
             // 30 - 0,92 - 15,50 - 30 + 0,92 + 5,50; the balance goes 10,00 -> 0,00.
-            << "Buchungen: 6 (davon Gebühren: 2); übersprungen: Memo 0, fremde Währung 0; "
+            << "Buchungen: 6 (davon Gebühren: 2); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; "
                "Summe: -10,00 €; Guthabenabgleich: stimmt";
 
         // Windows-1252, ", " in the header, a comma at the end of every line, "Zeit" and
@@ -99,7 +101,8 @@ private slots:
                                   ein("10.06.2015", "2000", "Zahlung erhalten", "Günther Öz",
                                       "Schallplatte"),
                                   aus("10.06.2015", "073", "Gebühr", "PayPal", "Schallplatte")}
-            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, fremde Währung 2; "
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 2; "
                "Summe: 8,25 €; Guthabenabgleich: stimmt";
 
         // Semicolons, quotes only where a value needs them, Windows-1252, "-79,9" and "1000".
@@ -110,7 +113,8 @@ private slots:
                                   ein("03.02.2024", "100000", "Spende erhalten", "Sören Groß",
                                       "Spende"),
                                   aus("03.02.2024", "3530", "Gebühr", "PayPal", "Spende")}
-            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 1, fremde Währung 0; "
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 1, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; "
                "Summe: 884,80 €; Guthabenabgleich: stimmt";
 
         // The layout the first rules were made for: booked as it always was.
@@ -121,7 +125,8 @@ private slots:
                                   ein("29.12.2019", "100000", " ", "  Café Ärmel ",
                                       " Rückzahlung €"),
                                   ein("30.12.2019", "700", "  ", " Sören", " ")}
-            << "Buchungen: 3 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
+            << "Buchungen: 3 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; "
                "Summe: 1.002,00 €; Guthabenabgleich: ohne Spalte „Guthaben“ nicht möglich";
     }
 

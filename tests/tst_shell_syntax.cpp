@@ -126,7 +126,7 @@ private slots:
                                    {shellExport.path, shellExport.kontoname},
                                    workingDirectory.path());
         QCOMPARE(QString::fromUtf8(run.err),
-                 QStringLiteral("Buchungen: %1 (davon Gebühren: 0); übersprungen: Memo 0, fremde "
+                 QStringLiteral("Buchungen: %1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das Guthaben 0, fremde "
                                 "Währung 0; Summe: %2,00 €; Guthabenabgleich: ohne Spalte "
                                 "„Guthaben“ nicht möglich\n")
                      .arg(shellExport.records.size())

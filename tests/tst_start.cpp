@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 0);
         // The one message, and no confirmation.
-        QCOMPARE(shown, "Die Übergabe brach bei Zeile 2 ab; davor wurden 0 von 4 Buchungen "
+        QCOMPARE(shown, "Die Übergabe brach bei der Buchung aus Zeile 2 ab; davor wurden 0 von 4 Buchungen "
                         "übergeben. Das Senden wurde abgebrochen, während das Buchungsskript lief; "
                         "der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, ist "
                         "ungewiss; bitte in Saldora nachsehen.\n");

@@ -40,10 +40,10 @@ private slots:
     void writesEveryRecordOfTheCurrentFormat()
     {
         const Run run = vorschau({fixture("aktuelles-format.csv"), "Girokonto"});
-        // -1.234,56 + 12,50 - 0,05 + 250; the export names no balance after its rows.
+        // -1.234,56 + 12,50 - 0,05 + 250; the balance goes 2.000,00 -> 1.027,89.
         QCOMPARE(QString::fromUtf8(run.err),
-                 "Buchungen: 4 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
-                 "Summe: -972,11 €; Guthabenabgleich: nicht prüfbar\n");
+                 "Buchungen: 4 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das Guthaben 0, fremde Währung 0; "
+                 "Summe: -972,11 €; Guthabenabgleich: stimmt\n");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out,
                  titleLine +
@@ -86,7 +86,7 @@ private slots:
                      "\"03.02.2024\",\"03.02.2024\",\"3530\",\"Giro\",\"Unbekannt\","
                      "\"Gebühr\",\"PayPal\",\"Spende\"\n");
         QCOMPARE(QString::fromUtf8(run.err),
-                 "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 1, fremde Währung 0; "
+                 "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 1, ohne Wirkung auf das Guthaben 0, fremde Währung 0; "
                  "Summe: 884,80 €; Guthabenabgleich: stimmt\n");
     }
 
