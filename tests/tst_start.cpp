@@ -110,6 +110,12 @@ private slots:
     void endsWithExitCodeZero()
     {
         QFETCH(QString, how);
+#ifdef Q_OS_MACOS
+        // There the menu bar is never attached to the window: only the native one carries
+        // Command-Q, and the offscreen platform the probe runs on makes none.
+        if (how == u"tastatur")
+            QSKIP("Command-Q lives on the native menu bar, which the offscreen platform lacks.");
+#endif
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
