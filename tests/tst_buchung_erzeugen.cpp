@@ -421,6 +421,21 @@ private slots:
             << Rows{"1.1.2024,Shop,,USD,-10,0,P1,,Pro,Soll",
                     "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll"}
             << Bookings{aus("935", "Sonstiges", "Shop", "Pro")};
+        // A row that names no currency is in no euro balance: skipped like any foreign row.
+        QTest::newRow("a row with an empty currency is skipped, the euro row booked")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,Soll",
+                    "1.1.2024,Bob,Zahlung,,-6,0,B1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        // A cart item carries its payment's code: the payment, listed first, lends its name.
+        QTest::newRow("two foreign rows with one code: the first lends name and type")
+            << Rows{"1.1.2024,Spieleladen,Express-Checkout-Zahlung,USD,-10,0,P1,,Spiel,Soll",
+                    "1.1.2024,Spieleladen,Artikel,USD,-10,0,P1,,Zubehör,Soll",
+                    "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll"}
+            << Bookings{aus("935", "Express-Checkout-Zahlung", "Spieleladen", "Spiel")};
+        // With the impact column, the type decides nothing.
+        QTest::newRow("an authorisation the column calls Soll is booked")
+            << Rows{"1.1.2024,Anna,Allgemeine Autorisierung,EUR,-5,0,A1,,Buch,Soll"}
+            << Bookings{aus("500", "Allgemeine Autorisierung", "Anna", "Buch")};
     }
 
     void appliesTheRowRules()
@@ -435,6 +450,98 @@ private slots:
             rows);
         QCOMPARE(buchung_erzeugen("Giro", store, recorder.lieferung()), bookings.size());
         QCOMPARE(recorder.calls, bookings);
+    }
+
+    // Exports without "Auswirkung auf Guthaben": the type and the balance tell what moved.
+    void booksWhatTheBalanceMovedWithoutTheImpactColumn_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<QStringList>>("bookings");
+        QTest::addColumn<QString>("zusammenfassung");
+
+        using Rows = QStringList;
+        using Bookings = QList<QStringList>;
+        const auto buchung = [](const QString& datum, const QString& betrag, bool ausgehend,
+                                const QString& art, const QString& name) {
+            return QStringList{datum,
+                               datum,
+                               betrag,
+                               ausgehend ? "Giro" : "Unbekannt",
+                               ausgehend ? "Unbekannt" : "Giro",
+                               art,
+                               name,
+                               ""};
+        };
+        // Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben
+        // An older layout's authorisation and its payment: PayPal's balance moved -129,00.
+        QTest::newRow("an authorisation before its payment")
+            << Rows{"03.03.2025,08:00:00,Mietwagen,Allgemeine Autorisierung,EUR,\"-129,00\",0,,"
+                    "\"500,00\"",
+                    "05.03.2025,12:00:00,Mietwagen,Website-Zahlung,EUR,\"-129,00\",0,,\"371,00\""}
+            << Bookings{buchung("05.03.2025", "12900", true, "Website-Zahlung", "Mietwagen")}
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 1, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -129,00 €; Guthabenabgleich: stimmt";
+        // A cancelled payment repeats the balance before it.
+        QTest::newRow("a row whose balance did not move")
+            << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,-5,0,,95",
+                    "02.03.2025,08:00:00,B,Website-Zahlung,EUR,-12,0,,95",
+                    "03.03.2025,08:00:00,C,Zahlung,EUR,-5,0,,90"}
+            << Bookings{buchung("01.03.2025", "500", true, "Zahlung", "A"),
+                        buchung("03.03.2025", "500", true, "Zahlung", "C")}
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 1, fremde Währung 0; Summe: -10,00 €; Guthabenabgleich: stimmt";
+        // Item rows under their payment, with "..." where the values would be.
+        QTest::newRow("item rows with placeholders")
+            << Rows{"01.03.2025,08:00:00,Shop,Zahlung,EUR,-30,0,-30,70",
+                    "01.03.2025,08:00:00,Shop,Artikel,EUR,-10,...,...,...",
+                    "01.03.2025,08:00:00,Shop,Artikel,EUR,-20,…,…,…"}
+            << Bookings{buchung("01.03.2025", "3000", true, "Zahlung", "Shop")}
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 2, fremde Währung 0; Summe: -30,00 €; Guthabenabgleich: stimmt";
+        // One public importer's test export writes fees without their sign: Netto tells the
+        // way, and the row is named because Gebühr says otherwise.
+        QTest::newRow("a fee without its sign goes the way Netto says")
+            << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,0,0,0,10",
+                    "02.03.2025,08:00:00,Erika,Verkauf,EUR,25,\"1,5\",\"23,5\",\"33,5\""}
+            << Bookings{buchung("01.03.2025", "000", false, "Zahlung", "A"),
+                        buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
+                        buchung("02.03.2025", "150", true, "Gebühr", "PayPal")}
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: weicht ab ab "
+               "Zeile 3: die Gebühr ist nicht Netto weniger Brutto";
+        QTest::newRow("Netto without a fee books the difference")
+            << Rows{"02.03.2025,08:00:00,Erika,Verkauf,EUR,25,,\"23,5\",\"33,5\""}
+            << Bookings{buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
+                        buchung("02.03.2025", "150", true, "Gebühr", "PayPal")}
+            << "Buchungen: 2 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: stimmt";
+        // A filtered export, listed newest first: a row of -5,00 is missing before line 2.
+        QTest::newRow("a filtered export, newest first")
+            << Rows{"03.03.2025,08:00:00,C,Zahlung,EUR,-5,0,,80",
+                    "01.03.2025,08:00:00,A,Zahlung,EUR,-5,0,,90"}
+            << Bookings{buchung("03.03.2025", "500", true, "Zahlung", "C"),
+                        buchung("01.03.2025", "500", true, "Zahlung", "A")}
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -10,00 €; Guthabenabgleich: weicht ab ab "
+               "Zeile 2: bucht -5,00 €, das Guthaben ändert sich dort um -10,00 €";
+    }
+
+    void booksWhatTheBalanceMovedWithoutTheImpactColumn()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<QStringList>, bookings);
+        QFETCH(QString, zusammenfassung);
+
+        Recorder recorder;
+        Uebersicht uebersicht;
+        const auto store = storeOf(
+            QStringList{"Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben"} + rows);
+        buchung_erzeugen("Giro", store, recorder.lieferung(), {}, [&](const Uebersicht& u) {
+            uebersicht = u;
+            return true;
+        });
+        QCOMPARE(recorder.calls, bookings);
+        QCOMPARE(uebersicht.zusammenfassung(), zusammenfassung);
     }
 
     void findsTheTypeWhereEachLayoutPutsIt_data()
@@ -703,9 +810,14 @@ private slots:
         QTest::newRow("a NUL") << QString("Gi") + QChar(0) + "ro"
                                << "Der Kontoname enthält ein Nullzeichen, das sich nicht an das "
                                   "Buchungsskript übergeben lässt.";
-        QTest::newRow("too long") << QString(20, u'K')
-                                  << "Der Kontoname ist zu lang, um ihn an das Buchungsskript zu "
-                                     "übergeben.";
+        // 19 bytes and the NUL fill a value of 20.
+        QTest::newRow("one byte too long") << QString(20, u'K')
+                                           << "Der Kontoname ist zu lang, um ihn an das "
+                                              "Buchungsskript zu übergeben.";
+        QTest::newRow("two-byte letters, one byte too long")
+            << QString(10, u'Ä')
+            << "Der Kontoname ist zu lang, um ihn an das Buchungsskript zu "
+               "übergeben.";
     }
 
     // Before any row: the file is not at fault.
@@ -722,6 +834,55 @@ private slots:
             QFAIL("the file was blamed");
         } catch (const UmbucharError& error) {
             QCOMPARE(error.message(), message);
+        }
+    }
+
+    void takesAnAccountNameAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("kontoname");
+        QTest::newRow("19 bytes") << QString(19, u'K');
+        QTest::newRow("two-byte letters, 19 bytes") << QString(9, u'Ä') + u'K';
+    }
+
+    void takesAnAccountNameAtTheLimit()
+    {
+        QFETCH(QString, kontoname);
+        Recorder recorder;
+        QCOMPARE(buchung_erzeugen(kontoname, storeOf({"Datum,Brutto", "1.1.2024,5"}),
+                                  recorder.lieferung(), {}, {}, Uebergabegrenzen{20, 1000}),
+                 1);
+        QCOMPARE(recorder.calls.first().at(4), kontoname);
+    }
+
+    // Under this system's own limits: a purpose text too long to pass unmeasured, yet short
+    // enough for one run, goes out whole; one byte more is refused before any hand-off.
+    void measuresALongRecordUnderTheRealLimits_data()
+    {
+        QTest::addColumn<qsizetype>("ueberGrenze");
+        QTest::newRow("the largest value a run carries") << qsizetype(0);
+        QTest::newRow("one byte more") << qsizetype(1);
+    }
+
+    void measuresALongRecordUnderTheRealLimits()
+    {
+        QFETCH(qsizetype, ueberGrenze);
+        const Uebergabegrenzen grenzen = uebergabegrenzen();
+        const QString zweck(grenzen.wertBytes - 1 + ueberGrenze, u'x');
+        Recorder recorder;
+        const auto store = storeOf({"Datum,Brutto,Verwendungszweck", "1.1.2024,5," + zweck});
+        try {
+            buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, grenzen);
+            QCOMPARE(ueberGrenze, 0);
+            QCOMPARE(recorder.calls.size(), 1);
+            QCOMPARE(recorder.calls.first().at(7), zweck);
+        } catch (const ExportRefused& refusal) {
+            QCOMPARE(ueberGrenze, 1);
+            QVERIFY(recorder.calls.isEmpty());
+            QCOMPARE(refusal.message(), QStringLiteral("Zeile 2: Der Verwendungszweck ist mit %1 "
+                                                       "Byte zu lang für einen Lauf des "
+                                                       "Buchungsskripts (höchstens %2 Byte).")
+                                            .arg(zweck.size())
+                                            .arg(grenzen.wertBytes - 1));
         }
     }
 

@@ -308,6 +308,17 @@ private slots:
         QVERIFY(ordinary.open(QIODevice::ReadOnly));
         QTest::newRow("an ordinary activity download is not asked about")
             << ordinary.readAll() << false << QStringList() << 7 << 1;
+
+        // The same download with the sale of 05.03. filtered out: the question names the line
+        // where PayPal's balance moves otherwise than the bookings.
+        QFile filtered(QStringLiteral(FIXTURE_DIR "/gefiltert.csv"));
+        QVERIFY(filtered.open(QIODevice::ReadOnly));
+        QTest::newRow("a filtered export, asked with its line")
+            << filtered.readAll() << false
+            << QStringList{"Die Buchungen folgen nicht dem Euro-Guthaben der Datei: Zeile 4 bucht "
+                           "-120,00 €, das Guthaben ändert sich dort um -71,78 €. Trotzdem "
+                           "senden?"}
+            << 0 << 0;
     }
 
     void surprisingExportIsAskedAboutFirst()
