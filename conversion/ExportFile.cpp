@@ -24,14 +24,21 @@ QString shown(const QString& path)
     throw LoadError(sentence);
 }
 
-// "4,8 GB", "512 MB": sizes as a user reads them in the Finder.
+const QLocale& german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+// "4,8 GB", "512 MB", "28 kB": sizes as a user reads them in the Finder.
 QString readableSize(qint64 bytes)
 {
-    const QLocale german(QLocale::German, QLocale::Germany);
     constexpr double megabyte = 1000.0 * 1000.0;
     if (bytes >= 1000 * megabyte)
-        return german.toString(double(bytes) / (1000 * megabyte), 'f', 1) + QStringLiteral(" GB");
-    return german.toString(double(bytes) / megabyte, 'f', 0) + QStringLiteral(" MB");
+        return german().toString(double(bytes) / (1000 * megabyte), 'f', 1) + QStringLiteral(" GB");
+    if (bytes >= megabyte)
+        return german().toString(double(bytes) / megabyte, 'f', 0) + QStringLiteral(" MB");
+    return german().toString(double(bytes) / 1000.0, 'f', 0) + QStringLiteral(" kB");
 }
 
 // The folder on the way to `path` that may not be searched, which is what makes the system
@@ -110,17 +117,15 @@ void requireRegularFile(const QString& path, mode_t mode)
                .arg(shown(path), what));
 }
 
-void requireRoomFor(const QString& path, qint64 size, std::optional<qint64> verfuegbar)
+// The bytes are read only when at least they fit.
+void requireRoomForBytes(const QString& path, qint64 size, std::optional<qint64> verfuegbar)
 {
-    const qint64 needed = size > std::numeric_limits<qint64>::max() / speicherbedarfJeDateibyte
-                              ? std::numeric_limits<qint64>::max()
-                              : size * speicherbedarfJeDateibyte;
-    if (!verfuegbar || needed <= *verfuegbar)
+    if (!verfuegbar || size <= *verfuegbar)
         return;
-    refuse(
-        QStringLiteral("Die Datei „%1“ ist zu groß: Sie ist %2 groß, und zum Lesen bräuchte "
-                       "Umbuchar etwa %3 Arbeitsspeicher; verfügbar sind nur etwa %4.")
-            .arg(shown(path), readableSize(size), readableSize(needed), readableSize(*verfuegbar)));
+    refuse(QStringLiteral("Die Datei „%1“ ist zu groß: Sie ist %2 groß, und zum Lesen bräuchte "
+                          "Umbuchar mindestens so viel Arbeitsspeicher; verfügbar sind nur etwa "
+                          "%3.")
+               .arg(shown(path), readableSize(size), readableSize(*verfuegbar)));
 }
 
 // Opens without waiting: should the path have become a pipe since it was looked at, the
@@ -143,8 +148,30 @@ int openWithoutBlocking(const QString& path)
 
 } // namespace
 
-std::unique_ptr<QFile> openExportFile(const QString& path,
-                                      std::optional<qint64> verfuegbarerSpeicher)
+qint64 speicherbedarf(qint64 groesse, qint64 zeilenMitText, qint64 leerlaeufe)
+{
+    qint64 bedarf = groesse;
+    const bool zuViel =
+        __builtin_mul_overflow(zeilenMitText, speicherJeZeileMitText, &zeilenMitText) ||
+        __builtin_mul_overflow(leerlaeufe, speicherJeLeerlauf, &leerlaeufe) ||
+        __builtin_add_overflow(bedarf, zeilenMitText, &bedarf) ||
+        __builtin_add_overflow(bedarf, leerlaeufe, &bedarf);
+    return zuViel ? std::numeric_limits<qint64>::max() : bedarf;
+}
+
+void requireRoomForLines(const QString& shownName, qint64 groesse, qint64 zeilen, qint64 bedarf,
+                         std::optional<qint64> verfuegbarerSpeicher)
+{
+    if (!verfuegbarerSpeicher || bedarf <= *verfuegbarerSpeicher)
+        return;
+    refuse(QStringLiteral("Die Datei „%1“ ist zu groß: Sie ist %2 groß und hat %3 Zeilen, und zum "
+                          "Lesen bräuchte Umbuchar etwa %4 Arbeitsspeicher; verfügbar sind nur "
+                          "etwa %5.")
+               .arg(shownName, readableSize(groesse), german().toString(zeilen),
+                    readableSize(bedarf), readableSize(*verfuegbarerSpeicher)));
+}
+
+Exportdatei openExportFile(const QString& path, std::optional<qint64> verfuegbarerSpeicher)
 {
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -160,7 +187,7 @@ std::unique_ptr<QFile> openExportFile(const QString& path,
     }
     try {
         requireRegularFile(path, info.st_mode);
-        requireRoomFor(path, info.st_size, verfuegbarerSpeicher);
+        requireRoomForBytes(path, info.st_size, verfuegbarerSpeicher);
     } catch (...) {
         ::close(fd);
         throw;
@@ -173,5 +200,5 @@ std::unique_ptr<QFile> openExportFile(const QString& path,
         ::close(fd);
         refuse(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.").arg(shown(path)));
     }
-    return file;
+    return {std::move(file), qint64(info.st_size)};
 }

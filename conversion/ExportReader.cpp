@@ -3,15 +3,12 @@
 #include "Arbeitsspeicher.h"
 #include "ExportFile.h"
 #include "RecordSplitter.h"
-#include "Utf8.h"
-#include "Windows1252.h"
+#include "Zeilenzaehlung.h"
 
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <optional>
 
 namespace {
 
@@ -19,61 +16,63 @@ constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 
 LoadError readFailure(const QString& displayName)
 {
-    return LoadError(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden.")
-                         .arg(displayName));
+    return LoadError(
+        QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden.").arg(displayName));
 }
 
-// Older exports are Windows-1252, and a file edited by hand may mix in a line of it. Each
-// record is read as UTF-8 where it is valid UTF-8 and as Windows-1252 where it is not, so a
-// stray byte costs its own record's umlauts, not those of every other record.
-QString decodeRecord(QByteArrayView bytes)
+// Reads the bytes, at most `groesse` of them where that is known, and counts the lines of
+// each piece while it is fresh in the cache.
+QByteArray readBytes(QIODevice& device, const QString& displayName, qsizetype chunkSize,
+                     qint64 groesse, Zeilenzaehlung& zaehlung)
 {
-    if (std::optional<QString> text = decodeUtf8(bytes))
-        return std::move(*text);
-    return fromWindows1252(bytes); // every byte is a character in Windows-1252
+    // Where the size is known, the memory is taken once and the file read straight into it.
+    QByteArray bytes(groesse >= 0 ? qsizetype(groesse) : 0, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        qsizetype wanted = chunkSize;
+        if (groesse >= 0)
+            wanted = std::min<qsizetype>(wanted, groesse - got);
+        else if (bytes.size() < got + wanted)
+            bytes.resize(std::max(got + wanted, 2 * bytes.size()));
+        if (wanted == 0)
+            break;
+        const qint64 n = device.read(bytes.data() + got, wanted);
+        if (n < 0)
+            throw readFailure(displayName);
+        if (n == 0)
+            break;
+        zaehlung.feed(QByteArrayView(bytes.constData() + got, n));
+        got += n;
+    }
+    zaehlung.finish();
+    bytes.truncate(got);
+    return bytes;
 }
 
 } // namespace
 
-Zeilenspeicher readExport(QIODevice& device, const QString& displayName, qsizetype chunkSize)
+Zeilenspeicher readExport(QIODevice& device, const QString& displayName, qsizetype chunkSize,
+                          qint64 groesse, std::optional<qint64> verfuegbarerSpeicher)
 {
-    Zeilenspeicher store;
-    RecordSplitter splitter(store, decodeRecord);
-    // Read straight in behind what is left of the piece before: at most the start of a
-    // byte-order mark not yet complete.
-    QByteArray buffer;
-    qsizetype kept = 0;
-    bool startChecked = false;
+    Zeilenzaehlung zaehlung;
+    QByteArray bytes = readBytes(device, displayName, chunkSize, groesse, zaehlung);
+    requireRoomForLines(
+        displayName, bytes.size(), zaehlung.zeilen(),
+        speicherbedarf(bytes.size(), zaehlung.zeilenMitText(), zaehlung.leerlaeufe()),
+        verfuegbarerSpeicher);
+    // Dropped at the start of the file only; one further in is a character.
+    const qsizetype start = QByteArrayView(bytes).startsWith(utf8Bom) ? 3 : 0;
+    return splitRecords(std::move(bytes), start);
+}
 
-    for (;;) {
-        buffer.resize(kept + chunkSize);
-        const qint64 got = device.read(buffer.data() + kept, chunkSize);
-        if (got < 0)
-            throw readFailure(displayName);
-        const bool atEnd = got == 0;
-        QByteArrayView piece(buffer.constData(), kept + got);
-        kept = 0;
-
-        if (!startChecked) {
-            if (piece.size() < 3 && !atEnd) {
-                kept = piece.size();
-                continue;
-            }
-            // Dropped at the start of the file only; one further in is a character.
-            if (piece.startsWith(utf8Bom))
-                piece = piece.sliced(3);
-            startChecked = true;
-        }
-        splitter.feed(piece);
-        if (atEnd)
-            break;
-    }
-    splitter.finish();
-    return store;
+Zeilenspeicher readExport(const QString& path, std::optional<qint64> verfuegbarerSpeicher)
+{
+    const Exportdatei datei = openExportFile(path, verfuegbarerSpeicher);
+    return readExport(*datei.datei, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                      qsizetype(1) << 20, datei.groesse, verfuegbarerSpeicher);
 }
 
 Zeilenspeicher readExport(const QString& path)
 {
-    const std::unique_ptr<QFile> file = openExportFile(path, verfuegbarerArbeitsspeicher());
-    return readExport(*file, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return readExport(path, verfuegbarerArbeitsspeicher());
 }

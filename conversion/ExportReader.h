@@ -3,6 +3,8 @@
 #include "UmbucharError.h"
 #include "Zeilenspeicher.h"
 
+#include <optional>
+
 class QIODevice;
 
 // The export file could not be read; the store it was meant for is left as it was.
@@ -18,10 +20,14 @@ public:
 // where the line break belongs to the value as one "\n". Each record loses its trailing
 // white space and keeps everything else, quote characters included. A line break after
 // the last line yields no extra record; an empty file yields one empty record.
-// Only a regular file that fits into the free memory is read (see openExportFile).
+// Only a regular file is read, and only as far as it reached when it was opened; only when
+// its bytes fit into the free memory, and the notes for its lines as well (see ExportFile.h).
 Zeilenspeicher readExport(const QString& path);
+// The same with `verfuegbarerSpeicher` bytes of memory free (nothing: no limit known).
+Zeilenspeicher readExport(const QString& path, std::optional<qint64> verfuegbarerSpeicher);
 
-// The same from an open device, read once from where it stands.
-// `displayName` names the source in error messages.
+// The same from an open device, read once from where it stands up to `groesse` bytes (all of
+// it where that is negative). `displayName` names the source in error messages.
 Zeilenspeicher readExport(QIODevice& device, const QString& displayName,
-                          qsizetype chunkSize = qsizetype(1) << 20);
+                          qsizetype chunkSize = qsizetype(1) << 20, qint64 groesse = -1,
+                          std::optional<qint64> verfuegbarerSpeicher = std::nullopt);

@@ -20,7 +20,7 @@ public:
         : m_cutter(cutter), m_store(store), m_immerPassend(immerPassend),
           m_faktenPass(faktenPass(cutter))
     {
-        m_befunde.merkmale = QByteArray(store.zeilen().size(), '\0');
+        m_befunde.merkmale = QByteArray(store.anzahl(), '\0');
     }
 
     Befunde pruefe()
@@ -84,7 +84,7 @@ private:
             folgeGuthaben(i, f, bewegt.hundertstel, mayBeWithoutEffect(f));
         if (f.mitBezug)
             merkmale |= MitBezug;
-        if (m_store.zeilen().at(i).size() > m_immerPassend || m_store.enthaeltNull(i))
+        if (m_store.satz(i).bytes.size() > m_immerPassend || m_store.enthaeltNull(i))
             merkmale |= GenauPruefen;
         m_befunde.merkmale[i] = char(merkmale);
     }

@@ -10,38 +10,38 @@
 
 namespace {
 
-bool containsQuote(QStringView text)
+bool containsQuote(QByteArrayView text)
 {
     // Fields are short, so this stays inline rather than calling a general search.
-    const char16_t* next = text.utf16();
-    const char16_t* const end = next + text.size();
+    const char* next = text.data();
+    const char* const end = next + text.size();
 #ifdef UMBUCHAR_SSE2
-    if (end - next >= 8) {
-        const __m128i quote = _mm_set1_epi16(u'"');
-        const auto hasQuote = [&quote](const char16_t* eight) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eight));
-            return _mm_movemask_epi8(_mm_cmpeq_epi16(units, quote)) != 0;
+    if (end - next >= 16) {
+        const __m128i quote = _mm_set1_epi8('"');
+        const auto hasQuote = [&quote](const char* sixteen) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)) != 0;
         };
-        for (; end - next > 8; next += 8)
+        for (; end - next > 16; next += 16)
             if (hasQuote(next))
                 return true;
-        // The last eight, overlapping what was looked at already, instead of a loop.
-        return hasQuote(end - 8);
+        // The last sixteen, overlapping what was looked at already, instead of a loop.
+        return hasQuote(end - 16);
     }
 #endif
     for (; next < end; ++next)
-        if (*next == u'"')
+        if (*next == '"')
             return true;
     return false;
 }
 
 // The value of a field that needs no rewriting: one without quotes, or one whose only quotes
 // enclose it. Nearly every field of an export is one of these.
-std::optional<QStringView> plainValue(QStringView rawField)
+std::optional<QByteArrayView> plainValue(QByteArrayView rawField)
 {
     const qsizetype size = rawField.size();
-    if (size >= 2 && rawField.front() == u'"' && rawField.back() == u'"') {
-        const QStringView inner = rawField.sliced(1, size - 2);
+    if (size >= 2 && rawField.front() == '"' && rawField.back() == '"') {
+        const QByteArrayView inner = rawField.sliced(1, size - 2);
         if (!containsQuote(inner))
             return inner;
     } else if (!containsQuote(rawField)) {
@@ -52,19 +52,19 @@ std::optional<QStringView> plainValue(QStringView rawField)
 
 // Writes the value of a field with inner quotes over `value`, in its memory where that is
 // large enough.
-void unquote(QStringView rawField, QString& value)
+void unquote(QByteArrayView rawField, QByteArray& value)
 {
     value.resize(rawField.size());
-    char16_t* const begin = reinterpret_cast<char16_t*>(value.data());
-    char16_t* out = begin;
-    const char16_t* in = rawField.utf16();
-    const char16_t* const end = in + rawField.size();
+    char* const begin = value.data();
+    char* out = begin;
+    const char* in = rawField.data();
+    const char* const end = in + rawField.size();
     bool inQuotes = false;
     while (in < end) {
-        const char16_t c = *in++;
-        if (c != u'"') {
+        const char c = *in++;
+        if (c != '"') {
             *out++ = c;
-        } else if (inQuotes && in < end && *in == u'"') {
+        } else if (inQuotes && in < end && *in == '"') {
             *out++ = c;
             ++in;
         } else {
@@ -74,42 +74,35 @@ void unquote(QStringView rawField, QString& value)
     value.truncate(out - begin);
 }
 
-// The record is looked at in blocks of 32 UTF-16 units. For each block two bit masks tell
-// where the quotes and the separators stand; a running parity of the quotes then tells which
-// separators lie outside quotes, all without a branch per character.
+// The record is looked at in blocks of 32 bytes. For each block two bit masks tell where the
+// quotes and the separators stand; a running parity of the quotes then tells which separators
+// lie outside quotes, all without a branch per byte. Quotes and separators are ASCII, which
+// no byte of another UTF-8 character is, so the bytes can be cut as they are.
 constexpr qsizetype blockSize = 32;
 
 struct BlockMasks
 {
-    quint32 quotes = 0;     // bit k: unit k of the block is a double quote
-    quint32 separators = 0; // bit k: unit k is the separator
+    quint32 quotes = 0;     // bit k: byte k of the block is a double quote
+    quint32 separators = 0; // bit k: byte k is the separator
 };
 
-#ifdef UMBUCHAR_SSE2
-// Bit k for unit k of the sixteen in `low` and `high`, set where the unit equals `wanted`.
-quint32 maskOf(__m128i low, __m128i high, __m128i wanted)
-{
-    return quint32(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpeq_epi16(low, wanted), _mm_cmpeq_epi16(high, wanted))));
-}
-#endif
-
-BlockMasks masksOf(const char16_t* block, char16_t separator)
+BlockMasks masksOf(const char* block, char separator)
 {
     BlockMasks masks;
 #ifdef UMBUCHAR_SSE2
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i comma = _mm_set1_epi16(qint16(separator));
-    const auto* units = reinterpret_cast<const __m128i*>(block);
-    const __m128i a = _mm_loadu_si128(units);
-    const __m128i b = _mm_loadu_si128(units + 1);
-    const __m128i c = _mm_loadu_si128(units + 2);
-    const __m128i d = _mm_loadu_si128(units + 3);
-    masks.quotes = maskOf(a, b, quote) | maskOf(c, d, quote) << 16;
-    masks.separators = maskOf(a, b, comma) | maskOf(c, d, comma) << 16;
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(separator);
+    const auto* bytes = reinterpret_cast<const __m128i*>(block);
+    const __m128i low = _mm_loadu_si128(bytes);
+    const __m128i high = _mm_loadu_si128(bytes + 1);
+    const auto maskOf = [](__m128i sixteen, __m128i wanted) {
+        return quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted)));
+    };
+    masks.quotes = maskOf(low, quote) | maskOf(high, quote) << 16;
+    masks.separators = maskOf(low, comma) | maskOf(high, comma) << 16;
 #else
     for (qsizetype k = 0; k < blockSize; ++k) {
-        masks.quotes |= quint32(block[k] == u'"') << k;
+        masks.quotes |= quint32(block[k] == '"') << k;
         masks.separators |= quint32(block[k] == separator) << k;
     }
 #endif
@@ -142,10 +135,10 @@ quint32 runningParity(quint32 bits)
 // `count` such separators, `passOver(count)` may take them all at once instead, by returning
 // true: a reader that wants only some columns need not stop at every field between them.
 template <typename FieldEnds, typename PassOver>
-void forEachFieldEnd(QStringView record, char16_t separator, FieldEnds&& fieldEnds,
+void forEachFieldEnd(QByteArrayView record, char separator, FieldEnds&& fieldEnds,
                      PassOver&& passOver)
 {
-    const char16_t* const text = record.utf16();
+    const char* const text = record.data();
     const qsizetype size = record.size();
     bool inQuotes = false; // at the start of the block at hand
     qsizetype block = 0;
@@ -164,8 +157,8 @@ void forEachFieldEnd(QStringView record, char16_t separator, FieldEnds&& fieldEn
         }
     }
     for (qsizetype i = block; i < size; ++i) {
-        const char16_t c = text[i];
-        inQuotes ^= c == u'"';
+        const char c = text[i];
+        inQuotes ^= c == '"';
         if (c == separator && !inQuotes && fieldEnds(i))
             return;
     }
@@ -174,7 +167,7 @@ void forEachFieldEnd(QStringView record, char16_t separator, FieldEnds&& fieldEn
 
 } // namespace
 
-void cutFields(QStringView record, qsizetype limit, RawFields& fields, char16_t separator)
+void cutFields(QByteArrayView record, qsizetype limit, RawFields& fields, char separator)
 {
     fields.clear();
     if (limit <= 0)
@@ -190,24 +183,41 @@ void cutFields(QStringView record, qsizetype limit, RawFields& fields, char16_t 
         [](int) { return false; });
 }
 
-void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields,
-                char16_t separator)
+void forEachField(QByteArrayView record, char separator,
+                  const std::function<void(QByteArrayView)>& field)
+{
+    qsizetype start = 0;
+    forEachFieldEnd(
+        record, separator,
+        [&](qsizetype end) {
+            field(record.sliced(start, end - start));
+            start = end + 1;
+            return false;
+        },
+        [](int) { return false; });
+}
+
+void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFields& fields,
+                char separator)
 {
     fields.resize(qsizetype(columns.size()));
-    std::fill(fields.begin(), fields.end(), QStringView());
+    std::fill(fields.begin(), fields.end(), QByteArrayView());
     if (columns.empty())
         return;
-    const char16_t* const text = record.utf16();
+    // A record of no bytes may have no memory; its one field is still there, and empty.
+    const char* const text = record.data() != nullptr ? record.data() : "";
     const qsizetype* wanted = columns.data();
     const qsizetype* const lastWanted = wanted + columns.size() - 1;
-    QStringView* kept = fields.data();
+    QByteArrayView* kept = fields.data();
     qsizetype field = 1; // the number of the field that begins at `start`
     qsizetype start = 0;
     forEachFieldEnd(
         record, separator,
         [&](qsizetype end) {
             if (field++ == *wanted) {
-                *kept++ = QStringView(text + start, end - start);
+                // Never null, even where the record has no bytes: only a field the record
+                // does not reach stays null.
+                *kept++ = QByteArrayView(text + start, end - start);
                 if (wanted++ == lastWanted)
                     return true;
             }
@@ -225,16 +235,16 @@ void cutColumns(QStringView record, std::span<const qsizetype> columns, RawField
         });
 }
 
-QString fieldText(QStringView rawField)
+QByteArray fieldText(QByteArrayView rawField)
 {
     if (const auto plain = plainValue(rawField))
-        return plain->toString();
-    QString value;
+        return plain->toByteArray();
+    QByteArray value;
     unquote(rawField, value);
     return value;
 }
 
-QStringView fieldValue(QStringView rawField, QString& scratch)
+QByteArrayView fieldValue(QByteArrayView rawField, QByteArray& scratch)
 {
     if (const auto plain = plainValue(rawField))
         return *plain;
@@ -242,23 +252,23 @@ QStringView fieldValue(QStringView rawField, QString& scratch)
     return scratch;
 }
 
-bool quotesClosed(QStringView record)
+bool quotesClosed(QByteArrayView record)
 {
-    return !oddQuotes(record.utf16(), record.utf16() + record.size());
+    return !oddQuotes(record);
 }
 
-char16_t separatorOf(QStringView header)
+char separatorOf(QByteArrayView header)
 {
     qsizetype commas = 0;
     qsizetype semicolons = 0;
     bool inQuotes = false;
-    for (const QChar c : header) {
-        if (c == u'"')
+    for (const char c : header) {
+        if (c == '"')
             inQuotes = !inQuotes;
-        else if (!inQuotes && c == u',')
+        else if (!inQuotes && c == ',')
             ++commas;
-        else if (!inQuotes && c == u';')
+        else if (!inQuotes && c == ';')
             ++semicolons;
     }
-    return semicolons > commas ? u';' : u',';
+    return semicolons > commas ? ';' : ',';
 }

@@ -1,38 +1,44 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QVarLengthArray>
 
+#include <functional>
 #include <span>
 
-// The fields of one record, as they stand in it: cut at separators (a comma, or in a German
-// spreadsheet's re-save a semicolon) outside double quotes, with their quote characters
-// still in place.
-using RawFields = QVarLengthArray<QStringView, 48>;
+// The fields of one record, as they stand in its bytes: cut at separators (a comma, or in a
+// German spreadsheet's re-save a semicolon) outside double quotes, with their quote
+// characters still in place. Quotes and separators are ASCII, which UTF-8 and Windows-1252
+// write alike and which no byte of another character is, so records are cut as bytes.
+using RawFields = QVarLengthArray<QByteArrayView, 48>;
 
 // Cuts `record` into at most `limit` fields (the rest of the record is not looked at).
 // A record with c such separators has c + 1 fields.
-void cutFields(QStringView record, qsizetype limit, RawFields& fields, char16_t separator = u',');
+void cutFields(QByteArrayView record, qsizetype limit, RawFields& fields, char separator = ',');
+
+// Calls `field` with every field of `record` in turn, without keeping them.
+void forEachField(QByteArrayView record, char separator,
+                  const std::function<void(QByteArrayView)>& field);
 
 // Keeps only the fields whose numbers (counted from 1) `columns` lists, in ascending order
-// and without repeats: fields[k] is field columns[k] as cutFields cuts it, or an empty view
+// and without repeats: fields[k] is field columns[k] as cutFields cuts it, or a null view
 // when the record has fewer fields. The record is looked at only up to the last of them.
-void cutColumns(QStringView record, std::span<const qsizetype> columns, RawFields& fields,
-                char16_t separator = u',');
+void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFields& fields,
+                char separator = ',');
 
 // The separator of an export, told by its header: ";" when the header holds more semicolons
 // than commas outside quotes, else ",". A spreadsheet saving as German CSV writes ";".
-char16_t separatorOf(QStringView header);
+char separatorOf(QByteArrayView header);
 
 // A field's value: the quotes that enclose a value are removed, a doubled quote inside a
 // quoted value stands for one quote, and text outside the quotes stays as it is.
-QString fieldText(QStringView rawField);
+QByteArray fieldText(QByteArrayView rawField);
 
 // The same value, as a view wherever one serves: a field without quotes, or one whose only
 // quotes enclose it, is a piece of the record itself. Any other field's value is written
 // into `scratch`, and the view shows that; it stays valid until `scratch` changes.
-QStringView fieldValue(QStringView rawField, QString& scratch);
+QByteArrayView fieldValue(QByteArrayView rawField, QByteArray& scratch);
 
 // Whether every quote opened in the record is closed again.
-bool quotesClosed(QStringView record);
+bool quotesClosed(QByteArrayView record);

@@ -1,5 +1,7 @@
 #include "RecordCutter.h"
 
+#include "Satztext.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,27 +44,37 @@ Pass::Pass(const Spaltenindex& spalten, std::initializer_list<Spalte> read)
 
 void RecordCutter::cut(qsizetype i, const Pass& pass)
 {
-    cutColumns(m_store.zeilen().at(i), pass.columns(), m_fields, m_separator);
+    const Satz satz = m_store.satz(i);
+    cutColumns(satz.bytes, pass.columns(), m_fields, m_separator);
+    m_windows1252 = satz.windows1252;
     m_pass = &pass;
+    m_decoded.fill(false);
 }
 
-QStringView RecordCutter::value(Spalte spalte, QString& scratch) const
+QStringView RecordCutter::value(Spalte spalte)
 {
     const qsizetype slot = m_pass->slot(spalte);
-    return fieldValue(slot >= 0 ? m_fields[slot] : QStringView(), scratch);
+    if (slot < 0)
+        return {};
+    QString& text = m_texts[slot];
+    if (!m_decoded[slot]) {
+        decodeInto(fieldValue(m_fields[slot], m_unquoted), m_windows1252, text);
+        m_decoded[slot] = true;
+    }
+    return text;
 }
 
-std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte, QString& scratch) const
+std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)
 {
     if (!hat(spalte))
         return std::nullopt;
-    return value(spalte, scratch);
+    return value(spalte);
 }
 
 bool RecordCutter::reaches(Spalte spalte) const
 {
     // cutColumns leaves the view of a field the record does not have null; a field that is
-    // there but empty is a view of no characters inside the record.
+    // there but empty is a view of no bytes inside the record.
     const qsizetype slot = m_pass->slot(spalte);
     return slot < 0 || !m_fields[slot].isNull();
 }
@@ -70,6 +82,6 @@ bool RecordCutter::reaches(Spalte spalte) const
 qsizetype RecordCutter::fieldCount(qsizetype i, qsizetype limit) const
 {
     RawFields fields;
-    cutFields(m_store.zeilen().at(i), limit, fields, m_separator);
+    cutFields(m_store.satz(i).bytes, limit, fields, m_separator);
     return fields.size();
 }

@@ -51,31 +51,29 @@ private:
     std::array<qsizetype, spaltenzahl> m_slots{};
 };
 
-// Cuts the records of a store into the values a pass reads. The values are views of the
-// record wherever they can be, so reading a column costs no text of its own.
+// Cuts the records of a store into the values a pass reads. The record is cut as bytes; a
+// value becomes text only when it is asked for, in memory kept from record to record.
 class RecordCutter
 {
 public:
-    RecordCutter(const Zeilenspeicher& store, char16_t separator, const Spaltenindex& spalten)
+    RecordCutter(const Zeilenspeicher& store, char separator, const Spaltenindex& spalten)
         : m_store(store), m_separator(separator), m_spalten(spalten)
     {
     }
 
     const Spaltenindex& spalten() const { return m_spalten; }
     bool hat(Spalte spalte) const { return numberOf(m_spalten, spalte) > 0; }
-    bool isBlank(qsizetype i) const { return m_store.zeilen().at(i).isEmpty(); }
+    bool isBlank(qsizetype i) const { return m_store.istLeerzeile(i); }
     qint64 line(qsizetype i) const { return m_store.dateizeile(i); }
 
     // Cuts record i into the fields `pass` reads, for value() to take them from.
     void cut(qsizetype i, const Pass& pass);
 
-    // The value of a column of the record cut last: a view where one serves, else `scratch`.
+    // The value of a column of the record cut last. It stays valid until the next cut.
     // A column not in the header, or beyond the record's end, is empty.
-    QStringView value(Spalte spalte, QString& scratch) const;
-    QStringView value(Spalte spalte) { return value(spalte, m_scratch); }
+    QStringView value(Spalte spalte);
     // The same, or nothing when the header has no such column.
-    std::optional<QStringView> ifColumn(Spalte spalte, QString& scratch) const;
-    std::optional<QStringView> ifColumn(Spalte spalte) { return ifColumn(spalte, m_scratch); }
+    std::optional<QStringView> ifColumn(Spalte spalte);
     // Whether the record cut last reaches the column at all: a row cut short does not.
     bool reaches(Spalte spalte) const;
     // The number of fields of record i, counted up to `limit`.
@@ -83,9 +81,13 @@ public:
 
 private:
     const Zeilenspeicher& m_store;
-    char16_t m_separator;
+    char m_separator;
     Spaltenindex m_spalten;
     RawFields m_fields; // the record cut last, as the pass of m_pass reads it
+    bool m_windows1252 = false;
     const Pass* m_pass = nullptr;
-    QString m_scratch;
+    // The text of each field read, and whether it is made for the record cut last.
+    std::array<QString, spaltenzahl> m_texts;
+    std::array<bool, spaltenzahl> m_decoded{};
+    QByteArray m_unquoted;
 };

@@ -1,18 +1,14 @@
 #include "RecordSplitter.h"
 
+#include "Satztext.h"
+#include "Utf8.h"
+
 #include <bit>
+#include <cstring>
 
 #include "Simd.h"
 
 namespace {
-
-qsizetype withoutTrailingSpace(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return end;
-}
 
 #ifdef UMBUCHAR_SSE2
 bool oddBits(unsigned mask)
@@ -27,13 +23,20 @@ bool oddBits(unsigned mask)
 }
 #endif
 
-// The first line break ("\r" or "\n") from `from` on, or `end`, whether an odd number of
-// quotes stands before it, and whether a NUL does. One pass over the line, sixteen bytes at a
-// time, answers all three.
-const char* findLineBreak(const char* from, const char* end, bool& oddQuotes, bool& nul)
+// What one look along a line finds before its break.
+struct LineFacts
 {
-    oddQuotes = false;
-    nul = false;
+    bool oddQuotes = false;
+    bool nul = false;
+    bool nonAscii = false;
+};
+
+// The first line break ("\r" or "\n") from `from` on, or `end`, and whether an odd number of
+// quotes, a NUL or a byte that is not ASCII stands before it. One pass over the line, sixteen
+// bytes at a time, answers all of it.
+char* findLineBreak(char* from, char* end, LineFacts& facts)
+{
+    facts = {};
 #ifdef UMBUCHAR_SSE2
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
@@ -41,98 +44,126 @@ const char* findLineBreak(const char* from, const char* end, bool& oddQuotes, bo
     const __m128i zero = _mm_setzero_si128();
     unsigned quotesSoFar = 0; // quote bits of the blocks passed, folded with exclusive or
     unsigned nulsSoFar = 0;
+    unsigned highSoFar = 0;
     for (; end - from >= 16; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
         const unsigned nuls = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
-        const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(
-            _mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, newline))));
+        const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+        const unsigned breaks = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, newline))));
         if (breaks != 0) {
             const int at = std::countr_zero(breaks);
             const unsigned before = (1u << at) - 1;
-            oddQuotes = oddBits(quotesSoFar ^ (quotes & before));
-            nul = (nulsSoFar | (nuls & before)) != 0;
+            facts.oddQuotes = oddBits(quotesSoFar ^ (quotes & before));
+            facts.nul = (nulsSoFar | (nuls & before)) != 0;
+            facts.nonAscii = (highSoFar | (high & before)) != 0;
             return from + at;
         }
         quotesSoFar ^= quotes;
         nulsSoFar |= nuls;
+        highSoFar |= high;
     }
-    oddQuotes = oddBits(quotesSoFar);
-    nul = nulsSoFar != 0;
+    facts.oddQuotes = oddBits(quotesSoFar);
+    facts.nul = nulsSoFar != 0;
+    facts.nonAscii = highSoFar != 0;
 #endif
     for (; from < end; ++from) {
         if (*from == '\r' || *from == '\n')
             return from;
-        oddQuotes ^= *from == '"';
-        nul = nul || *from == '\0';
+        facts.oddQuotes ^= *from == '"';
+        facts.nul = facts.nul || *from == '\0';
+        facts.nonAscii = facts.nonAscii || (*from & 0x80) != 0;
     }
     return end;
 }
 
+class Splitter
+{
+public:
+    explicit Splitter(QByteArray bytes) : m_store(std::move(bytes)) {}
+
+    Zeilenspeicher split(char* base, qsizetype start, qsizetype size)
+    {
+        m_base = base;
+        char* next = base + start;
+        char* const end = base + size;
+        do {
+            next = record(next, end);
+        } while (next < end);
+        return std::move(m_store);
+    }
+
+private:
+    // Reads the record that begins at `from`, appends it, and gives where the next begins.
+    char* record(char* from, char* end)
+    {
+        const qint64 line = m_line;
+        bool inQuotes = false;
+        LineFacts seen;
+        char* out = nullptr; // once a quoted "\r\n" became "\n": where the record's bytes go on
+        char* next = from;
+        for (;;) {
+            LineFacts facts;
+            char* const lineBreak = findLineBreak(next, end, facts);
+            inQuotes ^= facts.oddQuotes;
+            seen.nul = seen.nul || facts.nul;
+            seen.nonAscii = seen.nonAscii || facts.nonAscii;
+            if (out != nullptr) {
+                std::memmove(out, next, size_t(lineBreak - next));
+                out += lineBreak - next;
+            }
+            if (lineBreak == end) {
+                append(from, out != nullptr ? out : end, line, seen, inQuotes);
+                return end;
+            }
+            ++m_line;
+            next = lineBreak + 1;
+            const bool crlf = *lineBreak == '\r' && next < end && *next == '\n';
+            if (crlf)
+                ++next;
+            if (!inQuotes) {
+                append(from, out != nullptr ? out : lineBreak, line, seen, false);
+                return next;
+            }
+            // A quoted line break belongs to the value, as one "\n".
+            if (out == nullptr && crlf)
+                out = lineBreak;
+            if (out != nullptr)
+                *out++ = '\n';
+            else
+                *lineBreak = '\n';
+        }
+    }
+
+    void append(char* from, char* to, qint64 line, const LineFacts& facts, bool openQuote)
+    {
+        QByteArrayView bytes(from, to - from);
+        const bool windows1252 = facts.nonAscii && !isUtf8(bytes);
+        bytes = withoutTrailingSpace(bytes, windows1252);
+        quint8 merkmale = 0;
+        if (windows1252)
+            merkmale |= Zeilenspeicher::Windows1252;
+        if (facts.nul)
+            merkmale |= Zeilenspeicher::MitNull;
+        if (openQuote)
+            merkmale |= Zeilenspeicher::AnfuehrungOffen;
+        const qint64 anfang = from - m_base;
+        m_store.anhaengenAus(anfang, anfang + bytes.size(), line, merkmale);
+    }
+
+    Zeilenspeicher m_store;
+    char* m_base = nullptr;
+    qint64 m_line = 1;
+};
+
 } // namespace
 
-void RecordSplitter::feed(QByteArrayView bytes)
+Zeilenspeicher splitRecords(QByteArray bytes, qsizetype start)
 {
-    const char* const end = bytes.data() + bytes.size();
-    const char* next = bytes.data(); // first byte not yet looked at
-    if (m_afterCarriageReturn && next < end) {
-        m_afterCarriageReturn = false;
-        if (*next == '\n')
-            ++next;
-    }
-    const char* start = next; // first byte of the current record not yet kept in m_record
-
-    // Line by line: a line leaves the quotes open when it holds an odd number of them, and a
-    // line break inside quotes belongs to the value rather than ending the record.
-    while (next < end) {
-        bool oddQuotes = false;
-        bool nul = false;
-        const char* const lineBreak = findLineBreak(next, end, oddQuotes, nul);
-        m_inQuotes ^= oddQuotes;
-        m_nul = m_nul || nul;
-        if (lineBreak == end)
-            break;
-        ++m_line;
-        if (m_inQuotes) {
-            m_record.append(start, lineBreak - start);
-            m_record.append('\n');
-        } else {
-            endRecord(QByteArrayView(start, lineBreak));
-        }
-        next = lineBreak + 1;
-        if (*lineBreak == '\r') {
-            if (next == end)
-                m_afterCarriageReturn = true;
-            else if (*next == '\n')
-                ++next;
-        }
-        start = next;
-    }
-    m_record.append(start, end - start);
-}
-
-void RecordSplitter::endRecord(QByteArrayView tail)
-{
-    QString record;
-    if (m_record.isEmpty()) {
-        // The common case: the record lies within one piece and is decoded from it directly.
-        record = m_decode(tail);
-    } else {
-        m_record.append(tail);
-        record = m_decode(m_record);
-        m_record.clear();
-    }
-    record.truncate(withoutTrailingSpace(record));
-    m_store.anhaengen(std::move(record), m_recordLine, m_inQuotes, m_nul);
-    m_recordLine = m_line;
-    m_nul = false;
-}
-
-void RecordSplitter::finish()
-{
-    // A line break after the last line ends the file rather than starting an empty record;
-    // only a file without any content keeps its single empty record.
-    if (m_record.isEmpty() && !m_store.istLeer())
-        return;
-    endRecord({});
+    // The store keeps the bytes; the splitter works in them where the store holds them.
+    const qsizetype size = bytes.size();
+    char* const base = bytes.data(); // detaches here, before the store takes it over
+    Splitter splitter(std::move(bytes));
+    return splitter.split(base, start, size);
 }

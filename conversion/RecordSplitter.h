@@ -3,36 +3,13 @@
 #include "Zeilenspeicher.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
 
-// Cuts the bytes of an export into records, decodes each finished record and appends it to a
-// store. Line breaks and quotes are ASCII, which UTF-8 and Windows-1252 write alike and which
-// no other character's bytes contain, so the cutting works on the bytes; each record is
-// decoded once, straight into the text the store keeps.
-// Bytes may arrive in pieces of any size, cut anywhere, even inside a character; a "\r\n"
-// split between two pieces still ends one line.
-class RecordSplitter
-{
-public:
-    // Turns the bytes of one record into its text.
-    using Decoder = QString (*)(QByteArrayView);
-
-    RecordSplitter(Zeilenspeicher& store, Decoder decode) : m_store(store), m_decode(decode) {}
-
-    void feed(QByteArrayView bytes);
-    // Ends the last record; call once after the last piece.
-    void finish();
-
-private:
-    void endRecord(QByteArrayView tail);
-
-    Zeilenspeicher& m_store;
-    Decoder m_decode;
-    QByteArray m_record; // the part of the current record that came before the piece at hand
-    qint64 m_line = 1;
-    qint64 m_recordLine = 1;
-    bool m_inQuotes = false;
-    bool m_nul = false; // the current record holds a NUL byte
-    bool m_afterCarriageReturn = false;
-};
+// Cuts the bytes of a whole export, from `start` on, into the records of a store that keeps
+// those bytes. Line breaks and quotes are ASCII, which UTF-8 and Windows-1252 write alike and
+// which no other character's bytes contain, so the cutting works on the bytes; a record stays
+// where it stands in them. "\n", "\r\n" and a lone "\r" end a line, except inside a quoted
+// value, where the line break belongs to the value as one "\n" (written over the bytes in
+// place, which can only shorten them). Each record loses its trailing white space and is
+// noted as Windows-1252 when it is not valid UTF-8. A line break after the last line yields
+// no extra record; no bytes at all yield one empty record.
+Zeilenspeicher splitRecords(QByteArray bytes, qsizetype start);

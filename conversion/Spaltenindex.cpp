@@ -2,7 +2,9 @@
 
 #include "Fields.h"
 
-#include <QStringList>
+#include "Satztext.h"
+
+#include <array>
 
 #include <initializer_list>
 #include <utility>
@@ -49,7 +51,7 @@ const Alternatives alternatives[] = {
     {{u"Auswirkung auf Guthaben"}, &Spaltenindex::auswirkung},
 };
 
-bool isEnglishTitle(const QString& title)
+bool isEnglishTitle(QStringView title)
 {
     for (const char16_t* english : {u"Date", u"Gross", u"Balance Impact"})
         if (title.compare(QStringView(english), Qt::CaseInsensitive) == 0)
@@ -57,38 +59,48 @@ bool isEnglishTitle(const QString& title)
     return false;
 }
 
-// The last column whose title is `name`, counted from 0, or -1.
-qsizetype lastColumnTitled(const QStringList& titles, QStringView name)
-{
-    for (qsizetype at = titles.size() - 1; at >= 0; --at)
-        if (titles.at(at).compare(name, Qt::CaseInsensitive) == 0)
-            return at;
-    return -1;
-}
+// No title this program looks for is longer, even written with characters of four bytes
+// that fold to its letters; a longer one need not be made text to compare.
+constexpr qsizetype longestTitleBytes = 128;
 
 } // namespace
 
-Spaltenindex findColumns(QStringView header, char16_t separator)
+Spaltenindex findColumns(const Satz& header, char separator)
 {
-    RawFields fields;
-    cutFields(header, header.size() + 1, fields, separator);
-    QStringList titles;
-    for (const QStringView field : fields)
-        titles.append(fieldText(field).trimmed());
-
+    // The last column of each title, counted from 1, looked at field by field: a header
+    // may be a single line of any length, and none of its fields is kept.
+    constexpr qsizetype columns = std::size(alternatives);
+    std::array<std::array<qsizetype, 3>, columns> lastOf{};
     Spaltenindex spalten;
-    for (const Alternatives& column : alternatives) {
-        for (const char16_t* name : column.titles) {
-            if (const qsizetype at = lastColumnTitled(titles, name); at >= 0) {
-                spalten.*column.column = at + 1;
+    bool lastEmpty = false;
+    QByteArray unquoted;
+    QString title;
+    forEachField(header.bytes, separator, [&](QByteArrayView field) {
+        ++spalten.felder;
+        const QByteArrayView bytes = trimmedBytes(fieldValue(field, unquoted), header.windows1252);
+        lastEmpty = bytes.isEmpty();
+        if (bytes.size() > longestTitleBytes)
+            return;
+        decodeInto(bytes, header.windows1252, title);
+        for (qsizetype c = 0; c < columns; ++c) {
+            qsizetype k = 0;
+            for (const char16_t* name : alternatives[c].titles) {
+                if (title.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+                    lastOf[c][k] = spalten.felder;
+                ++k;
+            }
+        }
+        spalten.englischeTitel = spalten.englischeTitel || isEnglishTitle(title);
+    });
+    for (qsizetype c = 0; c < columns; ++c) {
+        for (const qsizetype at : lastOf[c]) {
+            if (at > 0) {
+                spalten.*alternatives[c].column = at;
                 break;
             }
         }
     }
-    spalten.felder = titles.size();
-    if (spalten.felder > 1 && titles.last().isEmpty())
+    if (spalten.felder > 1 && lastEmpty)
         --spalten.felder;
-    for (const QString& title : std::as_const(titles))
-        spalten.englischeTitel = spalten.englischeTitel || isEnglishTitle(title);
     return spalten;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zeilenspeicher.h"
+
 #include <QStringView>
 
 // Where the columns of a booking stand in the header, counted from 1. 0 means the header has
@@ -35,4 +37,4 @@ struct Spaltenindex
 // regard to letter case; where a title occurs twice, the later column counts. Where layouts
 // name a column differently (see the table in Spaltenindex.cpp), a later name of its list
 // serves only when the header has none of the earlier ones.
-Spaltenindex findColumns(QStringView header, char16_t separator = u',');
+Spaltenindex findColumns(const Satz& header, char separator = ',');

@@ -63,11 +63,8 @@ int decodeSequence(const unsigned char* in, const unsigned char* end, char16_t*&
 
 } // namespace
 
-std::optional<QString> decodeUtf8(QByteArrayView bytes)
+qsizetype decodeUtf8(QByteArrayView bytes, char16_t* const begin)
 {
-    // Never more UTF-16 units than bytes: two or three bytes give one unit, four give two.
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = in + bytes.size();
@@ -101,13 +98,53 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
         in += ascii;
         out += ascii;
         if (!decodeOne())
-            return std::nullopt;
+            return -1;
     }
 #endif
     while (in < end) {
         if (!decodeOne())
-            return std::nullopt;
+            return -1;
     }
-    text.truncate(out - begin);
+    return out - begin;
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    // Never more UTF-16 units than bytes: two or three bytes give one unit, four give two.
+    QString text(bytes.size(), Qt::Uninitialized);
+    const qsizetype units = decodeUtf8(bytes, reinterpret_cast<char16_t*>(text.data()));
+    if (units < 0)
+        return std::nullopt;
+    text.truncate(units);
     return text;
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    char16_t units[2];
+    while (in < end) {
+#ifdef UMBUCHAR_SSE2
+        if (end - in >= 16) {
+            const unsigned nonAscii =
+                unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+            if (nonAscii == 0) {
+                in += 16;
+                continue;
+            }
+            in += std::countr_zero(nonAscii);
+        }
+#endif
+        if (*in < 0x80) {
+            ++in;
+            continue;
+        }
+        char16_t* out = units;
+        const int length = decodeSequence(in, end, out);
+        if (length == 0)
+            return false;
+        in += length;
+    }
+    return true;
 }

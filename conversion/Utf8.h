@@ -10,3 +10,10 @@
 // stray continuation byte, an overlong form, a surrogate, a code point beyond U+10FFFF, a
 // sequence cut short). A byte-order mark is a character like any other.
 std::optional<QString> decodeUtf8(QByteArrayView bytes);
+
+// The same into `out`, which has room for bytes.size() units; gives the number of units
+// written, or -1 for bytes that are not valid UTF-8.
+qsizetype decodeUtf8(QByteArrayView bytes, char16_t* out);
+
+// Whether `bytes` are valid UTF-8, by the same rules.
+bool isUtf8(QByteArrayView bytes);

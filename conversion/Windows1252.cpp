@@ -12,13 +12,17 @@ constexpr char16_t upperControlRange[32] = {
 
 } // namespace
 
-QString fromWindows1252(QByteArrayView bytes)
+void fromWindows1252(QByteArrayView bytes, char16_t* out)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
         *out++ = (code >= 0x80 && code <= 0x9F) ? upperControlRange[code - 0x80] : code;
     }
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    fromWindows1252(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }

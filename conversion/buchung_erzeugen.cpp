@@ -18,8 +18,8 @@ RecordCutter cutterFor(const Zeilenspeicher& store)
         throw ExportRefused(store.dateizeile(0), QStringLiteral("Ein Anführungszeichen wird bis "
                                                                 "zum Ende der Datei nicht "
                                                                 "geschlossen."));
-    const QString& header = store.zeilen().first();
-    const char16_t separator = separatorOf(header);
+    const Satz header = store.satz(0);
+    const char separator = separatorOf(header.bytes);
     return RecordCutter(store, separator, findColumns(header, separator));
 }
 

@@ -83,10 +83,18 @@ Zeilenspeicher readBytes(const QByteArray& content, qsizetype chunkSize)
     }
 }
 
+QStringList textsOf(const Zeilenspeicher& store)
+{
+    QStringList texts;
+    for (qsizetype i = 0; i < store.anzahl(); ++i)
+        texts.append(store.zeile(i));
+    return texts;
+}
+
 QList<qint64> linesOf(const Zeilenspeicher& store)
 {
     QList<qint64> lines;
-    for (qsizetype i = 0; i < store.zeilen().size(); ++i)
+    for (qsizetype i = 0; i < store.anzahl(); ++i)
         lines.append(store.dateizeile(i));
     return lines;
 }
@@ -96,7 +104,8 @@ qint64 fileLineCount(const QByteArray& content)
 {
     qint64 lines = 1;
     for (qsizetype i = 0; i < content.size(); ++i) {
-        const bool crBeforeLf = content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
+        const bool crBeforeLf =
+            content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
         if ((content[i] == '\n' || content[i] == '\r') && !crBeforeLf)
             ++lines;
     }
@@ -106,10 +115,15 @@ qint64 fileLineCount(const QByteArray& content)
 void checkStore(const Zeilenspeicher& store, qint64 fileLines)
 {
     require(!store.istLeer(), "a store always holds the header record");
-    require(store.anz_zeilen() == store.zeilen().size() - 1, "anz_zeilen is the last index");
+    require(store.anz_zeilen() == store.anzahl() - 1, "anz_zeilen is the last index");
     qint64 previousLine = 0;
-    for (qsizetype i = 0; i < store.zeilen().size(); ++i) {
-        const QString& zeile = store.zeilen().at(i);
+    for (qsizetype i = 0; i < store.anzahl(); ++i) {
+        const QString zeile = store.zeile(i);
+        const Satz satz = store.satz(i);
+        require(satz.windows1252 || satz.bytes.isValidUtf8(),
+                "a record not noted as Windows-1252 is valid UTF-8", zeile);
+        require(store.istLeerzeile(i) == zeile.isEmpty(), "a record is empty when its text is",
+                zeile);
         require(store.dateizeile(i) > previousLine, "records begin on ascending file lines");
         previousLine = store.dateizeile(i);
         require(!zeile.contains(u'\r'), "no carriage return survives in a record", zeile);
@@ -160,8 +174,8 @@ void checkRecord(const Buchungssatz& satz, const QString& kontoname,
     requireOfRecord(isDigits(satz.betrag), "betrag is digits only", satz);
     const bool ausgehend = satz.von_konto == kontoname && satz.an_konto == unbekannt;
     const bool eingehend = satz.von_konto == unbekannt && satz.an_konto == kontoname;
-    requireOfRecord(ausgehend || eingehend,
-                    "one account is the account name, the other Unbekannt", satz);
+    requireOfRecord(ausgehend || eingehend, "one account is the account name, the other Unbekannt",
+                    satz);
     requireOfRecord(!satz.art.isEmpty(), "art is never empty", satz);
     const std::array<QStringView, 8> werte = satz.alsAnsichten();
     for (const QStringView wert : werte) {
@@ -181,8 +195,8 @@ bool isFeeBooking(const QStringList& werte)
 qsizetype nonBlankDataRecords(const Zeilenspeicher& store)
 {
     qsizetype count = 0;
-    for (qsizetype i = 1; i < store.zeilen().size(); ++i)
-        count += store.zeilen().at(i).isEmpty() ? 0 : 1;
+    for (qsizetype i = 1; i < store.anzahl(); ++i)
+        count += store.istLeerzeile(i) ? 0 : 1;
     return count;
 }
 
@@ -309,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkStore(store, fileLines);
 
     const Zeilenspeicher whole = readBytes(input->content, input->content.size() + 1);
-    require(whole.zeilen() == store.zeilen(), "the piece size does not change the records");
+    require(textsOf(whole) == textsOf(store), "the piece size does not change the records");
     require(linesOf(whole) == linesOf(store), "the piece size does not change the line numbers");
 
     const Outcome outcome = construct(store, *input, input->failingHandOff, fileLines);

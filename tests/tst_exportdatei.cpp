@@ -5,6 +5,7 @@
 #include "ExportFile.h"
 #include "ExportReader.h"
 #include "PreviewWithoutRootRights.h"
+#include "StoreTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(writeFile(path("echt.csv"), "Datum,Brutto\n1.1.2021,5\n"));
         QVERIFY(QFile::link(path("echt.csv"), path("verknuepft.csv")));
         const Zeilenspeicher store = readExport(path("verknuepft.csv"));
-        QCOMPARE(store.zeilen(), (QStringList{"Datum,Brutto", "1.1.2021,5"}));
+        QCOMPARE(textsOf(store), (QStringList{"Datum,Brutto", "1.1.2021,5"}));
     }
 
     // A file name whose bytes are no UTF-8 reaches the program with replacement characters, so
@@ -202,7 +203,7 @@ private slots:
         if (!run.skip.isEmpty())
             QSKIP(qPrintable(run.skip));
         QCOMPARE(run.err.trimmed(), "„" + shown(file) + "“ lässt sich nicht öffnen: Der Ordner „" +
-                            shown(folder) + "“ darf nicht durchsucht werden.");
+                                        shown(folder) + "“ darf nicht durchsucht werden.");
     }
 
     void aFileLargerThanTheFreeMemoryIsRefusedBeforeReading_data()
@@ -211,15 +212,15 @@ private slots:
         QTest::addColumn<qint64>("available");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("three times the size is needed")
-            << qint64(2'000'000) << qint64(5'999'999)
+        QTest::newRow("the bytes alone do not fit")
+            << qint64(2'000'000) << qint64(1'999'999)
             << "Die Datei „%1“ ist zu groß: Sie ist 2 MB groß, und zum Lesen bräuchte Umbuchar "
-               "etwa 6 MB Arbeitsspeicher; verfügbar sind nur etwa 6 MB.";
+               "mindestens so viel Arbeitsspeicher; verfügbar sind nur etwa 2 MB.";
         QTest::newRow("gigabytes with one decimal")
-            << qint64(4'800'000'000) << qint64(8'000'000'000)
+            << qint64(4'800'000'000) << qint64(4'000'000'000)
             << "Die Datei „%1“ ist zu groß: Sie ist 4,8 GB groß, und zum Lesen bräuchte Umbuchar "
-               "etwa 14,4 GB Arbeitsspeicher; verfügbar sind nur etwa 8,0 GB.";
-        QTest::newRow("just enough") << qint64(2'000'000) << qint64(6'000'000) << QString();
+               "mindestens so viel Arbeitsspeicher; verfügbar sind nur etwa 4,0 GB.";
+        QTest::newRow("just the bytes") << qint64(2'000'000) << qint64(2'000'000) << QString();
         QTest::newRow("nothing known about the memory")
             << qint64(2'000'000) << qint64(-1) << QString();
     }
@@ -240,11 +241,76 @@ private slots:
 
         QString error;
         try {
-            openExportFile(file, available < 0 ? std::nullopt : std::optional<qint64>(available));
+            (void)openExportFile(file,
+                                 available < 0 ? std::nullopt : std::optional<qint64>(available));
         } catch (const LoadError& refused) {
             error = refused.message();
         }
         QCOMPARE(error, expected.isEmpty() ? QString() : expected.arg(shown(file)));
+    }
+
+    // The bytes are not all: each line with text costs 24 bytes of notes (where its record
+    // lies, and the line of the record after a quoted line break), a run of lines without
+    // text 16 bytes in all. So many short lines need several times their size, and empty
+    // lines hardly more than theirs. Counted by hand for each file below.
+    void theLinesOfAFileCountToo_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("needed");
+        QTest::addColumn<QString>("sentence");
+
+        // 1,000 lines of 4 bytes: 4,000 bytes and 1,000 × 24 bytes.
+        QTest::newRow("many short lines")
+            << "a,b\n" + QByteArray("1,2\n").repeated(999) << qint64(28'000)
+            << "Die Datei „%1“ ist zu groß: Sie ist 4 kB groß und hat 1.000 Zeilen, und zum Lesen "
+               "bräuchte Umbuchar etwa 28 kB Arbeitsspeicher; verfügbar sind nur etwa 28 kB.";
+        // 4 + 20,000 bytes, one line with text (24) and one run of empty ones (16).
+        QTest::newRow("empty lines after a header")
+            << "a,b\n" + QByteArray("\r\n").repeated(10'000) << qint64(20'044)
+            << "Die Datei „%1“ ist zu groß: Sie ist 20 kB groß und hat 10.001 Zeilen, und zum "
+               "Lesen bräuchte Umbuchar etwa 20 kB Arbeitsspeicher; verfügbar sind nur etwa "
+               "20 kB.";
+        // 10 bytes; "a" and "b" each have text, and the blank lines between them
+        // (white space only) are one run: 10 + 2 × 24 + 16.
+        QTest::newRow("blank lines between")
+            << QByteArray("a\n \n\t\n\n\nb\n") << qint64(74)
+            << "Die Datei „%1“ ist zu groß: Sie ist 0 kB groß und "
+               "hat 6 Zeilen, und zum Lesen bräuchte Umbuchar etwa "
+               "0 kB Arbeitsspeicher; verfügbar sind nur etwa 0 kB.";
+    }
+
+    void theLinesOfAFileCountToo()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, needed);
+        QFETCH(QString, sentence);
+        const QString file = path(QStringLiteral("zeilen-%1.csv").arg(needed));
+        QVERIFY(writeFile(file, bytes));
+
+        const Zeilenspeicher store = readExport(file, needed);
+        QVERIFY(store.anzahl() > 1);
+        try {
+            readExport(file, needed - 1);
+            QFAIL("a file was read that needs more memory than there is");
+        } catch (const LoadError& refused) {
+            QCOMPARE(refused.message(), sentence.arg(shown(file)));
+        }
+    }
+
+    // A file that is still being written is read as far as it reached when it was opened.
+    void aGrowingFileIsReadOnlyToItsSizeAtOpening()
+    {
+        const QString file = path("waechst.csv");
+        QVERIFY(writeFile(file, "Datum,Brutto\n1.1.2021,5\n2.1.20"));
+        const Exportdatei opened = openExportFile(file, std::nullopt);
+        QCOMPARE(opened.groesse, 30);
+        QFile writer(file);
+        QVERIFY(writer.open(QIODevice::Append));
+        QVERIFY(writer.write("21,6\n3.1.2021,7\n") > 0);
+        writer.close();
+
+        const Zeilenspeicher store = readExport(*opened.datei, shown(file), 4, opened.groesse);
+        QCOMPARE(textsOf(store), (QStringList{"Datum,Brutto", "1.1.2021,5", "2.1.20"}));
     }
 
     // The same end to end: the preview tool under an address-space limit finds out how much
@@ -265,7 +331,8 @@ private slots:
         const QString file = path("gross.csv");
         QFile sparse(file);
         QVERIFY(sparse.open(QIODevice::WriteOnly));
-        QVERIFY(sparse.resize(qint64(1) << 30));
+        // As large as the limit: what the program itself takes leaves less than that.
+        QVERIFY(sparse.resize(qint64(1) << 31));
         sparse.close();
 
         QProcess process;
@@ -278,7 +345,7 @@ private slots:
         QCOMPARE(process.exitCode(), 1);
         const QString error = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(
-            error.startsWith("Die Datei „" + shown(file) + "“ ist zu groß: Sie ist 1,1 GB groß"),
+            error.startsWith("Die Datei „" + shown(file) + "“ ist zu groß: Sie ist 2,1 GB groß"),
             qPrintable(error));
     }
 };

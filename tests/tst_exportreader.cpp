@@ -1,5 +1,6 @@
 #include "ExportReader.h"
 #include "Fields.h"
+#include "StoreTexts.h"
 #include "Windows1252.h"
 
 #include <QBuffer>
@@ -23,7 +24,7 @@ Zeilenspeicher readBytes(const QByteArray& bytes, qsizetype chunkSize = 1 << 20)
 QList<qint64> linesOf(const Zeilenspeicher& store)
 {
     QList<qint64> lines;
-    for (qsizetype i = 0; i < store.zeilen().size(); ++i)
+    for (qsizetype i = 0; i < store.anzahl(); ++i)
         lines.append(store.dateizeile(i));
     return lines;
 }
@@ -106,9 +107,10 @@ private slots:
         QTest::addColumn<QList<qint64>>("lines");
 
         using L = QList<qint64>;
-        QTest::newRow("empty file gives one empty header") << QByteArray() << QStringList{""} << L{1};
-        QTest::newRow("header without line break") << QByteArray("Datum,Name")
-                                                    << QStringList{"Datum,Name"} << L{1};
+        QTest::newRow("empty file gives one empty header")
+            << QByteArray() << QStringList{""} << L{1};
+        QTest::newRow("header without line break")
+            << QByteArray("Datum,Name") << QStringList{"Datum,Name"} << L{1};
         QTest::newRow("final line break adds no record")
             << QByteArray("a\nb\n") << QStringList{"a", "b"} << L{1, 2};
         QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"} << L{1, 2};
@@ -132,25 +134,27 @@ private slots:
         QTest::newRow("UTF-8 byte-order mark is dropped")
             << QByteArray("\xEF\xBB\xBF\"Datum\"\n\"1\"") << QStringList{"\"Datum\"", "\"1\""}
             << L{1, 2};
-        QTest::newRow("UTF-8 umlauts") << QByteArray("M\xC3\xBCller \xE2\x82\xAC")
-                                       << QStringList{"Müller €"} << L{1};
+        QTest::newRow("UTF-8 umlauts")
+            << QByteArray("M\xC3\xBCller \xE2\x82\xAC") << QStringList{"Müller €"} << L{1};
         QTest::newRow("not UTF-8 is read as Windows-1252")
-            << QByteArray("K\xE4se\r\n\x80 \x84x\x93") << QStringList{"Käse", "€ „x“"}
-            << L{1, 2};
+            << QByteArray("K\xE4se\r\n\x80 \x84x\x93") << QStringList{"Käse", "€ „x“"} << L{1, 2};
         QTest::newRow("invalid UTF-8 makes only its own record Windows-1252")
             << QByteArray("Caf\xC3\xA9\nK\xE4se\n\xC3\xBC\xFC\n\xC3\xBC")
             << QStringList{"Café", "Käse", "Ã¼ü", "ü"} << L{1, 2, 3, 4};
         QTest::newRow("a quoted line break keeps its record in one encoding")
-            << QByteArray("\"M\xC3\xBC\r\nK\xE4se\",\xC3\xA4\r\nx") << QStringList{"\"MÃ¼\nKäse\",Ã¤", "x"}
-            << L{1, 3};
+            << QByteArray("\"M\xC3\xBC\r\nK\xE4se\",\xC3\xA4\r\nx")
+            << QStringList{"\"MÃ¼\nKäse\",Ã¤", "x"} << L{1, 3};
         QTest::newRow("byte-order mark with Windows-1252 after it")
             << QByteArray("\xEF\xBB\xBFK\xE4se") << QStringList{"Käse"} << L{1};
         QTest::newRow("truncated UTF-8 at the end is Windows-1252")
             << QByteArray("a\xC3") << QStringList{"aÃ"} << L{1};
         QTest::newRow("NUL bytes are kept")
-            << QByteArray("a\0b\nc", 5) << QStringList{QString::fromUtf8("a\0b", 3), "c"} << L{1, 2};
+            << QByteArray("a\0b\nc", 5) << QStringList{QString::fromUtf8("a\0b", 3), "c"}
+            << L{1, 2};
         QTest::newRow("byte-order mark inside the file is a character")
-            << QByteArray("a\n\xEF\xBB\xBF" "b") << QStringList{"a", QChar(0xFEFF) + QString("b")} << L{1, 2};
+            << QByteArray("a\n\xEF\xBB\xBF"
+                          "b")
+            << QStringList{"a", QChar(0xFEFF) + QString("b")} << L{1, 2};
     }
 
     void readsRecords()
@@ -160,7 +164,7 @@ private slots:
         QFETCH(QList<qint64>, lines);
 
         const Zeilenspeicher store = readBytes(bytes);
-        QCOMPARE(store.zeilen(), records);
+        QCOMPARE(textsOf(store), records);
         QCOMPARE(linesOf(store), lines);
         QCOMPARE(store.anz_zeilen(), records.size() - 1);
     }
@@ -170,8 +174,9 @@ private slots:
     void pieceBoundariesDoNotMatter_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\"D\xC3\xA4tum\",\"\xE2\x82\xAC\r\n"
-                                             "x\"\r\n\xF0\x9F\x92\xB6,\r\r\n\xC3\xBC\n\xEF\xBB\xBF\xEF\xBB\xBF");
+        QTest::newRow("UTF-8") << QByteArray(
+            "\xEF\xBB\xBF\"D\xC3\xA4tum\",\"\xE2\x82\xAC\r\n"
+            "x\"\r\n\xF0\x9F\x92\xB6,\r\r\n\xC3\xBC\n\xEF\xBB\xBF\xEF\xBB\xBF");
         QTest::newRow("Windows-1252") << QByteArray("\xEF\xBB\xBF\xE4\r\n\"a\rb\",\xFC\r\n\r");
     }
 
@@ -181,7 +186,7 @@ private slots:
         const Zeilenspeicher whole = readBytes(bytes);
         for (qsizetype chunkSize = 1; chunkSize <= 9; ++chunkSize) {
             const Zeilenspeicher pieces = readBytes(bytes, chunkSize);
-            QCOMPARE(pieces.zeilen(), whole.zeilen());
+            QCOMPARE(textsOf(pieces), textsOf(whole));
             QCOMPARE(linesOf(pieces), linesOf(whole));
         }
     }
@@ -192,9 +197,23 @@ private slots:
     // wherever a piece or a block of sixteen bytes ends.
     void readsWhatThePlainReadingReads()
     {
-        const QStringList pieces = {"\"", "\"", ",", ",", "\r", "\n", "\n", " ", "\t", "a", "a",
-                                    "aaaaaaa", "\u00e4", "\u20ac", "\ufeff",
-                                    QString::fromUtf8("\xF0\x9F\x92\xB6"), QString(QChar(0))};
+        const QStringList pieces = {"\"",
+                                    "\"",
+                                    ",",
+                                    ",",
+                                    "\r",
+                                    "\n",
+                                    "\n",
+                                    " ",
+                                    "\t",
+                                    "a",
+                                    "a",
+                                    "aaaaaaa",
+                                    "\u00e4",
+                                    "\u20ac",
+                                    "\ufeff",
+                                    QString::fromUtf8("\xF0\x9F\x92\xB6"),
+                                    QString(QChar(0))};
         const QByteArray doubtfulBytes("\x80\xBF\xC0\xC1\xC2\xE0\xED\xA0\x9F\xF0\xF4\x90\x8F"
                                        "\xF5\xFF");
         std::mt19937 random(20240103);
@@ -213,13 +232,14 @@ private slots:
                 body = body.sliced(3);
             const auto [records, lines] = readOneByOne(body);
 
-            for (const qsizetype chunkSize : {qsizetype(1), qsizetype(3), qsizetype(17), qsizetype(1) << 20}) {
+            for (const qsizetype chunkSize :
+                 {qsizetype(1), qsizetype(3), qsizetype(17), qsizetype(1) << 20}) {
                 const Zeilenspeicher store = readBytes(bytes, chunkSize);
-                QCOMPARE(store.zeilen(), records);
+                QCOMPARE(textsOf(store), records);
                 QCOMPARE(linesOf(store), lines);
                 // What the reader tells of each record's quotes and NULs, the record shows.
                 for (qsizetype i = 0; i < records.size(); ++i) {
-                    QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i]));
+                    QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i].toUtf8()));
                     QCOMPARE(store.enthaeltNull(i), records[i].contains(QChar(0)));
                 }
             }
@@ -231,13 +251,30 @@ private slots:
     void readsUtf8ExactlyWhenItIsValid_data()
     {
         QTest::addColumn<QByteArray>("sequence");
-        const QList<QByteArray> sequences = {
-            "\xC2\x80",         "\xDF\xBF",         "\xC0\x80",         "\xC1\xBF",
-            "\xE0\xA0\x80",     "\xE0\x9F\xBF",     "\xED\x9F\xBF",     "\xED\xA0\x80",
-            "\xEE\x80\x80",     "\xEF\xBF\xBF",     "\xEF\xB7\x90",     "\xF0\x90\x80\x80",
-            "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
-            "\xF8\x88\x80\x80\x80", "\xFF",         "\x80",             "\xC3",
-            "\xE2\x82",         "\xE2\x82\x41",     "\xF0\x9F\x92",     "\xC3\xC3\xA4"};
+        const QList<QByteArray> sequences = {"\xC2\x80",
+                                             "\xDF\xBF",
+                                             "\xC0\x80",
+                                             "\xC1\xBF",
+                                             "\xE0\xA0\x80",
+                                             "\xE0\x9F\xBF",
+                                             "\xED\x9F\xBF",
+                                             "\xED\xA0\x80",
+                                             "\xEE\x80\x80",
+                                             "\xEF\xBF\xBF",
+                                             "\xEF\xB7\x90",
+                                             "\xF0\x90\x80\x80",
+                                             "\xF0\x8F\xBF\xBF",
+                                             "\xF4\x8F\xBF\xBF",
+                                             "\xF4\x90\x80\x80",
+                                             "\xF5\x80\x80\x80",
+                                             "\xF8\x88\x80\x80\x80",
+                                             "\xFF",
+                                             "\x80",
+                                             "\xC3",
+                                             "\xE2\x82",
+                                             "\xE2\x82\x41",
+                                             "\xF0\x9F\x92",
+                                             "\xC3\xC3\xA4"};
         for (const QByteArray& sequence : sequences)
             QTest::newRow(sequence.toHex(' ').constData()) << sequence;
     }
@@ -247,9 +284,82 @@ private slots:
         QFETCH(QByteArray, sequence);
         const QByteArray record = "Caf\xC3\xA9,\"" + sequence + "\"";
         const QString expected = QByteArrayView(record).isValidUtf8() ? QString::fromUtf8(record)
-                                                                       : fromWindows1252(record);
+                                                                      : fromWindows1252(record);
         const Zeilenspeicher store = readBytes("K\xC3\xA4se\r\n" + record + "\r\n\xC3\xBC");
-        QCOMPARE(store.zeilen(), (QStringList{"Käse", expected, "ü"}));
+        QCOMPARE(textsOf(store), (QStringList{"Käse", expected, "ü"}));
+    }
+
+    // What the store tells of each record: its bytes as the file has them (trimmed, a quoted
+    // line break as one "\n"), whether they are Windows-1252, whether the record is empty,
+    // its line, its NUL and its open quote. Empty records in runs must not shift the records
+    // after them.
+    void storeTellsOfEachRecord()
+    {
+        const QByteArray bytes("\xEF\xBB\xBF"
+                               "Datum,Name\r\n"             // 0, line 1
+                               "1,K\xE4se\r\n"              // 1, line 2, Windows-1252
+                               "\r\n"                       // 2, line 3, empty
+                               "  \t\n"                     // 3, line 4, white space only
+                               "2,\"a\r\nb\"\r"             // 4, lines 5 and 6
+                               "3,M\xC3\xBCller \xC2\xA0\n" // 5, line 7, ends in a no-break space
+                               "4,x\0y\n"                   // 6, line 8, a NUL
+                               "\n"                         // 7, line 9, empty
+                               "6,\xE4\xA0\n" // 8, line 10, Windows-1252 no-break space
+                               "5,\"offen",   // 9, line 11, no line break at the end
+                               71);
+        struct Expected
+        {
+            QByteArray bytes;
+            bool windows1252;
+            qint64 line;
+            bool nul;
+            bool open;
+        };
+        const QList<Expected> expected = {
+            {"Datum,Name", false, 1, false, false},
+            {"1,K\xE4se", true, 2, false, false},
+            {"", false, 3, false, false},
+            {"", false, 4, false, false},
+            {"2,\"a\nb\"", false, 5, false, false},
+            {"3,M\xC3\xBCller", false, 7, false, false},
+            {QByteArray("4,x\0y", 5), false, 8, true, false},
+            {"", false, 9, false, false},
+            {"6,\xE4", true, 10, false, false},
+            {"5,\"offen", false, 11, false, true},
+        };
+        for (const qsizetype chunkSize : {qsizetype(1), qsizetype(5), qsizetype(1) << 20}) {
+            const Zeilenspeicher store = readBytes(bytes, chunkSize);
+            QCOMPARE(store.anzahl(), expected.size());
+            QCOMPARE(store.anz_zeilen(), expected.size() - 1);
+            // Backwards as well: a look-up must not depend on the record looked at before.
+            for (qsizetype k = 0; k < 2 * expected.size(); ++k) {
+                const qsizetype i = k < expected.size() ? k : 2 * expected.size() - 1 - k;
+                const Expected& e = expected[i];
+                QCOMPARE(store.satz(i).bytes, QByteArrayView(e.bytes));
+                QCOMPARE(store.satz(i).windows1252, e.windows1252);
+                QCOMPARE(store.istLeerzeile(i), e.bytes.isEmpty());
+                QCOMPARE(store.dateizeile(i), e.line);
+                QCOMPARE(store.enthaeltNull(i), e.nul);
+                QCOMPARE(store.anfuehrungOffen(i), e.open);
+            }
+            QCOMPARE(store.zeile(1), u"1,Käse");
+            QCOMPARE(store.zeile(8), u"6,ä");
+        }
+    }
+
+    // A record given as text is kept as UTF-8 and comes back as it was given.
+    void storeKeepsAppendedTexts()
+    {
+        Zeilenspeicher store;
+        store.anhaengen(QStringLiteral("Datum,Name"), 1);
+        store.anhaengen(QString(), 2);
+        store.anhaengen(QStringLiteral("1.1.2021,\"M\u00fcller \u20ac"), 5);
+        QCOMPARE(textsOf(store), (QStringList{"Datum,Name", "", "1.1.2021,\"Müller €"}));
+        QCOMPARE(store.dateizeile(1), 2);
+        QCOMPARE(store.dateizeile(2), 5);
+        QVERIFY(store.istLeerzeile(1));
+        QVERIFY(store.anfuehrungOffen(2));
+        QVERIFY(!store.anfuehrungOffen(0));
     }
 
     void readsAFileByPath()
@@ -257,7 +367,7 @@ private slots:
         const Zeilenspeicher store =
             readExport(QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv"));
         QCOMPARE(store.anz_zeilen(), 4);
-        QVERIFY(store.zeilen().at(0).startsWith(u"\"Datum\",\"Uhrzeit\""));
+        QVERIFY(store.zeile(0).startsWith(u"\"Datum\",\"Uhrzeit\""));
         QCOMPARE(linesOf(store), (QList<qint64>{1, 2, 3, 5, 6}));
     }
 
@@ -294,7 +404,7 @@ private slots:
         FailingDevice device("neu\nmehr\n");
         device.open(QIODevice::ReadOnly);
         QVERIFY_THROWS_EXCEPTION(LoadError, store = readExport(device, "Test", 4));
-        QCOMPARE(store.zeilen(), (QStringList{"alt", "zwei"}));
+        QCOMPARE(textsOf(store), (QStringList{"alt", "zwei"}));
         QCOMPARE(store.anz_zeilen(), 1);
     }
 };

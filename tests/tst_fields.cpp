@@ -58,9 +58,9 @@ private slots:
         QTest::newRow("long record of the current format")
             << "\"03.01.2024\",\"Müller, Jörg\",\"-1.234,56\",\"Fahrrad \"\"Stadtflitzer\"\", 28\","
                "\"\",\"Soll\""
-            << 99
-            << QStringList{"03.01.2024", "Müller, Jörg", "-1.234,56", "Fahrrad \"Stadtflitzer\", 28",
-                           "", "Soll"};
+            << 99 << QStringList{"03.01.2024", "Müller, Jörg",
+                                 "-1.234,56",  "Fahrrad \"Stadtflitzer\", 28",
+                                 "",           "Soll"};
         QTest::newRow("quoted comma across sixteen characters")
             << "\"abcdefghijklmnopqrstu,vwxyz\",x" << 99
             << QStringList{"abcdefghijklmnopqrstu,vwxyz", "x"};
@@ -81,19 +81,20 @@ private slots:
         QFETCH(QStringList, values);
 
         RawFields fields;
-        cutFields(record, limit, fields);
+        const QByteArray bytes = record.toUtf8();
+        cutFields(bytes, limit, fields);
         QStringList texts;
         QStringList views;
-        for (QStringView field : fields) {
-            texts.append(fieldText(field));
-            QString scratch;
-            views.append(fieldValue(field, scratch).toString());
+        for (QByteArrayView field : fields) {
+            texts.append(QString::fromUtf8(fieldText(field)));
+            QByteArray scratch;
+            views.append(QString::fromUtf8(fieldValue(field, scratch)));
         }
         QCOMPARE(texts, values);
         QCOMPARE(views, values);
     }
 
-    // The cutting looks at sixteen characters at a time; wherever quotes and separators fall
+    // The cutting looks at 32 bytes at a time; wherever quotes and separators fall
     // relative to those blocks, it must find the fields a walk through the record finds. Both
     // separators stand in every record, so each is also a plain character to the other.
     void cutsLikeAWalkThroughTheRecord_data()
@@ -116,10 +117,12 @@ private slots:
                 record.append(alphabet[qsizetype(random() % alphabet.size())]);
             const qsizetype limit = 1 + qsizetype(random() % 120);
 
-            cutFields(record, limit, fields, separator.unicode());
+            const QByteArray bytes = record.toUtf8();
+            const char separatorByte = char(separator.unicode());
+            cutFields(bytes, limit, fields, separatorByte);
             QStringList found;
-            for (QStringView field : fields)
-                found.append(field.toString());
+            for (QByteArrayView field : fields)
+                found.append(QString::fromUtf8(field));
             const QStringList walked = cutOneByOne(record, limit, separator.unicode());
             QCOMPARE(found, walked);
 
@@ -128,11 +131,13 @@ private slots:
             for (qsizetype column = 1; column <= limit; ++column)
                 if (random() % 4 == 0)
                     columns.append(column);
-            cutColumns(record, columns, fields, separator.unicode());
+            cutColumns(bytes, columns, fields, separatorByte);
             QCOMPARE(fields.size(), columns.size());
             for (qsizetype k = 0; k < columns.size(); ++k) {
                 const qsizetype at = columns[k] - 1;
-                QCOMPARE(fields[k].toString(), at < walked.size() ? walked[at] : QString());
+                QCOMPARE(QString::fromUtf8(fields[k]), at < walked.size() ? walked[at] : QString());
+                // A field the record does not reach is null, one it reaches is not.
+                QCOMPARE(fields[k].isNull(), at >= walked.size());
             }
         }
     }
@@ -140,10 +145,10 @@ private slots:
     void cutsAtSemicolons()
     {
         RawFields fields;
-        cutFields(u"01.02.2024;\"M\u00fcller; S\u00f6hne\";-79,9;;\"a\"\"b\"", 99, fields, u';');
+        cutFields("01.02.2024;\"M\xC3\xBCller; S\xC3\xB6hne\";-79,9;;\"a\"\"b\"", 99, fields, ';');
         QStringList values;
-        for (QStringView field : fields)
-            values.append(fieldText(field));
+        for (QByteArrayView field : fields)
+            values.append(QString::fromUtf8(fieldText(field)));
         QCOMPARE(values, (QStringList{"01.02.2024", "Müller; Söhne", "-79,9", "", "a\"b"}));
     }
 
@@ -155,8 +160,7 @@ private slots:
         QTest::newRow("semicolons") << "Datum;Name;Brutto" << QChar(u';');
         QTest::newRow("semicolons with a comma in a title")
             << "Datum;\"Name, Vorname\";Brutto,Netto;Guthaben" << QChar(u';');
-        QTest::newRow("commas with quoted semicolons")
-            << "Datum,\"a;b;c;d\",Brutto" << QChar(u',');
+        QTest::newRow("commas with quoted semicolons") << "Datum,\"a;b;c;d\",Brutto" << QChar(u',');
         QTest::newRow("as many of each") << "a;b,c" << QChar(u',');
         QTest::newRow("no separator at all") << "Datum" << QChar(u',');
     }
@@ -165,7 +169,7 @@ private slots:
     {
         QFETCH(QString, header);
         QFETCH(QChar, separator);
-        QCOMPARE(QChar(separatorOf(header)), separator);
+        QCOMPARE(QChar(separatorOf(header.toUtf8())), separator);
     }
 
     void tellsWhetherQuotesAreClosed_data()
@@ -182,13 +186,17 @@ private slots:
             << "\"03.01.2024\",\"Müller, Jörg\",\"Fahrrad \"\"Stadtflitzer\"\"\",\"Soll" << false;
         QTest::newRow("long record, open after sixteen characters")
             << "\"abcdefghijklmnopqrstuvwxyz" << false;
+        QTest::newRow("open after thirty-two bytes, umlauts before")
+            << "\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"
+               "\u00e4\u00e4\u00e4,\"a"
+            << false;
     }
 
     void tellsWhetherQuotesAreClosed()
     {
         QFETCH(QString, record);
         QFETCH(bool, closed);
-        QCOMPARE(quotesClosed(record), closed);
+        QCOMPARE(quotesClosed(record.toUtf8()), closed);
     }
 };
 
