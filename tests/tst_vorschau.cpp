@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +25,22 @@ Run vorschau(const QStringList& arguments)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
+
+// A data folder of its own for the preview started while it lives.
+class Datenordner
+{
+public:
+    Datenordner() : m_vorher(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+    }
+    ~Datenordner() { qputenv("XDG_DATA_HOME", m_vorher); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_vorher;
+};
 
 QString fixture(const char* name)
 {
@@ -99,10 +114,7 @@ private slots:
     // What the record of handed-over bookings knows for the account, read and left as it was.
     void saysHowManyBookingsWereHandedOverBefore()
     {
-        QTemporaryDir daten;
-        const QByteArray vorher = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(daten.path()));
-        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", vorher); });
+        const Datenordner daten;
         const QString pfad = daten.filePath("Umbuchar/uebergaben.sqlite");
         {
             Uebergabeprotokoll protokoll(pfad);
@@ -125,10 +137,7 @@ private slots:
 
     void saysWhenTheRecordCannotBeRead()
     {
-        QTemporaryDir daten;
-        const QByteArray vorher = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(daten.path()));
-        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", vorher); });
+        const Datenordner daten;
         QVERIFY(QDir().mkpath(daten.filePath("Umbuchar")));
         QFile kaputt(daten.filePath("Umbuchar/uebergaben.sqlite"));
         QVERIFY(kaputt.open(QIODevice::WriteOnly));
