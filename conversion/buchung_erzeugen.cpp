@@ -1,5 +1,6 @@
 #include "buchung_erzeugen.h"
 
+#include "Buchungsschluessel.h"
 #include "Exportpruefung.h"
 #include "Fields.h"
 #include "RecordCutter.h"
@@ -23,32 +24,77 @@ RecordCutter cutterFor(const Zeilenspeicher& store)
     return RecordCutter(store, separator, findColumns(header, separator));
 }
 
-// Hands the booked records over one after another, a row's fee booking right after its
-// booking, and asks `weiter` before each row.
-qsizetype handOver(Satzbau& satzbau, const Befunde& befunde, const RecordCutter& cutter,
-                   const Lieferung& lieferung, const ShouldContinue& weiter)
+// Which bookings go out, by their number in hand-off order; all where nothing was chosen.
+QList<bool> waehle(const Auswahl& auswahl, RecordCutter& cutter, const Befunde& befunde)
 {
-    const qsizetype gesamt = befunde.uebersicht.buchungen;
-    qsizetype uebergeben = 0;
-    const auto one = [&](qsizetype i, const Buchungssatz& satz, bool gebuehr) {
+    if (!auswahl.waehle)
+        return {};
+    const QStringList schluessel = buchungsschluessel(cutter, befunde);
+    QList<bool> gewaehlt = auswahl.waehle(schluessel);
+    if (!gewaehlt.isEmpty())
+        gewaehlt.resize(schluessel.size(), false);
+    return gewaehlt;
+}
+
+// Hands the chosen bookings over one after another, a row's fee booking right after its
+// booking, and asks `weiter` before each row.
+class HandOver
+{
+public:
+    HandOver(Satzbau& satzbau, const Befunde& befunde, const RecordCutter& cutter,
+             const Auswahl& auswahl, QList<bool> gewaehlt)
+        : m_satzbau(satzbau), m_befunde(befunde), m_cutter(cutter), m_auswahl(auswahl),
+          m_gewaehlt(std::move(gewaehlt)),
+          m_gesamt(m_gewaehlt.isEmpty() ? befunde.uebersicht.buchungen : m_gewaehlt.count(true))
+    {
+    }
+
+    qsizetype run(const Lieferung& lieferung, const ShouldContinue& weiter)
+    {
+        for (qsizetype i = 1; i < m_befunde.merkmale.size(); ++i) {
+            if (!m_befunde.hat(i, Gebucht))
+                continue;
+            const bool mitGebuehr = m_befunde.hat(i, MitGebuehr);
+            if ((gewaehlt(m_nummer) || (mitGebuehr && gewaehlt(m_nummer + 1))) && weiter &&
+                !weiter(m_uebergeben, m_gesamt))
+                break;
+            one(i, lieferung, false);
+            if (mitGebuehr)
+                one(i, lieferung, true);
+        }
+        return m_uebergeben;
+    }
+
+private:
+    bool gewaehlt(qsizetype nummer) const { return m_gewaehlt.isEmpty() || m_gewaehlt.at(nummer); }
+
+    void one(qsizetype i, const Lieferung& lieferung, bool gebuehr)
+    {
+        const qsizetype nummer = m_nummer++;
+        if (!gewaehlt(nummer))
+            return;
+        const Buchungssatz& satz = gebuehr ? m_satzbau.buildFee(i) : m_satzbau.build(i);
+        if (m_auswahl.beginnt)
+            m_auswahl.beginnt(nummer);
         try {
             lieferung(satz);
         } catch (const UmbucharError& failure) {
-            throw SendAborted(uebergeben, gesamt, cutter.line(i), gebuehr, failure.message());
+            throw SendAborted(m_uebergeben, m_gesamt, m_cutter.line(i), gebuehr, failure.message());
         }
-        ++uebergeben;
-    };
-    for (qsizetype i = 1; i < befunde.merkmale.size(); ++i) {
-        if (!befunde.hat(i, Gebucht))
-            continue;
-        if (weiter && !weiter(uebergeben, gesamt))
-            break;
-        one(i, satzbau.build(i), false);
-        if (befunde.hat(i, MitGebuehr))
-            one(i, satzbau.buildFee(i), true);
+        ++m_uebergeben;
+        if (m_auswahl.uebergeben)
+            m_auswahl.uebergeben(nummer);
     }
-    return uebergeben;
-}
+
+    Satzbau& m_satzbau;
+    const Befunde& m_befunde;
+    const RecordCutter& m_cutter;
+    const Auswahl& m_auswahl;
+    const QList<bool> m_gewaehlt;
+    const qsizetype m_gesamt;
+    qsizetype m_nummer = 0; // of the booking at hand, in hand-off order
+    qsizetype m_uebergeben = 0;
+};
 
 } // namespace
 
@@ -67,7 +113,8 @@ SendAborted::SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, b
 
 qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store,
                            const Lieferung& lieferung, const ShouldContinue& weiter,
-                           const Nachfrage& nachfrage, const Uebergabegrenzen& grenzen)
+                           const Nachfrage& nachfrage, const Uebergabegrenzen& grenzen,
+                           const Auswahl& auswahl)
 {
     requireKontonameFits(kontoname, grenzen);
     RecordCutter cutter = cutterFor(store);
@@ -76,5 +123,6 @@ qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store
     requireEveryBookingFits(satzbau, befunde, cutter, grenzen);
     if (nachfrage && !nachfrage(befunde.uebersicht))
         return 0;
-    return handOver(satzbau, befunde, cutter, lieferung, weiter);
+    HandOver handOver(satzbau, befunde, cutter, auswahl, waehle(auswahl, cutter, befunde));
+    return handOver.run(lieferung, weiter);
 }

@@ -31,14 +31,28 @@ private:
 // asking: a send stopped between the two would leave the account off by the fee.
 using ShouldContinue = std::function<bool(qsizetype uebergeben, qsizetype gesamt)>;
 
+// Which of the bookings go out, chosen once the user agreed to the send: `waehle` learns the
+// key of every booking in hand-off order (see Buchungsschluessel.h) and answers, for each,
+// whether it is handed over (an empty answer hands over all). `beginnt` and `uebergeben` are
+// told the number of a booking (its place in that list) right before its hand-off and right
+// after it succeeded, for a record of what was handed over.
+struct Auswahl
+{
+    std::function<QList<bool>(const QStringList& schluessel)> waehle;
+    std::function<void(qsizetype nummer)> beginnt;
+    std::function<void(qsizetype nummer)> uebergeben;
+};
+
 // Turns the data records of the store into bookings (see Buchungsregeln.h for which and how)
 // and hands each to `lieferung`, one after another in file order, a fee booking right after
 // the booking of its row. The whole store is checked before the first hand-off, the values
 // of every booking against what one script run can carry (`grenzen`) included, so a refused
 // export hands over nothing. Then `nachfrage`, if given, learns what the send will do and
-// may stop it. Counts and lines in `weiter` and SendAborted include the fee bookings; a fee
-// booking's line is its row's. Returns the number of bookings handed over.
+// may stop it, and `auswahl`, if given, may pass over bookings. Counts and lines in `weiter`
+// and SendAborted include the fee bookings (of those chosen); a fee booking's line is its
+// row's. Returns the number of bookings handed over.
 qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store,
                            const Lieferung& lieferung, const ShouldContinue& weiter = {},
                            const Nachfrage& nachfrage = {},
-                           const Uebergabegrenzen& grenzen = uebergabegrenzen());
+                           const Uebergabegrenzen& grenzen = uebergabegrenzen(),
+                           const Auswahl& auswahl = {});

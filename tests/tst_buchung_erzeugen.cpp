@@ -837,6 +837,86 @@ private slots:
         }
     }
 
+    // What a record of handed-over bookings knows a booking by, in hand-off order.
+    void keysEachBookingAsPayPalDoes_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("schluessel");
+
+        // Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode
+        QTest::newRow("by transaction code, a fee marked")
+            << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
+                           "2.1.2024,11:00:00,Erika,Verkauf,50,\"-1,78\",B2"}
+            << QStringList{"T:A1", "T:B2", "T:B2:Gebühr"};
+        QTest::newRow("a code on two booked rows")
+            << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
+                           "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1"}
+            << QStringList{"T:A1", "T:A1#2"};
+        // Without a code: the same date and amount written otherwise is the same booking;
+        // two genuine identical rows stay two.
+        QTest::newRow("without a code") << QStringList{"1.1.2024,10:00,Anna,Zahlung,\"-5,00\",0,",
+                                                       "01.01.2024,10:00:00,Anna,Zahlung,-5,0, ",
+                                                       "01.01.2024,10:00:01,Anna,Zahlung,-5,0,"}
+                                        << QStringList{"Z:01.01.2024|36000|-500|Anna|Zahlung#1",
+                                                       "Z:01.01.2024|36000|-500|Anna|Zahlung#2",
+                                                       "Z:01.01.2024|36001|-500|Anna|Zahlung#1"};
+        QTest::newRow("skipped rows have no key")
+            << QStringList{"1.1.2024,10:00:00,Anna,Allgemeine Autorisierung,-5,0,A1",
+                           "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A2"}
+            << QStringList{"T:A2"};
+    }
+
+    void keysEachBookingAsPayPalDoes()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, schluessel);
+        Recorder recorder;
+        QStringList keys;
+        const Auswahl auswahl{[&](const QStringList& k) {
+                                  keys = k;
+                                  return QList<bool>();
+                              },
+                              {},
+                              {}};
+        const auto store =
+            storeOf(QStringList{"Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode"} + rows);
+        buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(), auswahl);
+        QCOMPARE(keys, schluessel);
+        QCOMPARE(recorder.calls.size(), schluessel.size());
+    }
+
+    // A send that failed at the fee of a row goes on with that fee alone: the other bookings
+    // are passed over, and counts and numbers are those of the chosen ones.
+    void handsOverOnlyTheChosenBookings()
+    {
+        Recorder recorder;
+        const auto store =
+            storeOf({"Datum,Name,Brutto,Gebühr,Transaktionscode", "1.1.2024,Anna,-5,0,A1",
+                     "2.1.2024,Erika,50,\"-1,78\",B2", "3.1.2024,Carla,7,0,C3"});
+        QList<qsizetype> begonnen, uebergeben;
+        QList<qsizetype> gefragt;
+        const Auswahl auswahl{[](const QStringList& schluessel) {
+                                  return QList<bool>{false, false, schluessel.size() == 4, true};
+                              },
+                              [&](qsizetype n) { begonnen.append(n); },
+                              [&](qsizetype n) { uebergeben.append(n); }};
+        const qsizetype sent = buchung_erzeugen(
+            "Giro", store, recorder.lieferung(),
+            [&](qsizetype schon, qsizetype gesamt) {
+                gefragt.append(gesamt * 10 + schon);
+                return true;
+            },
+            {}, uebergabegrenzen(), auswahl);
+        QCOMPARE(sent, 2);
+        QCOMPARE(recorder.calls.size(), 2);
+        QCOMPARE(recorder.calls[0].at(5), "Gebühr");
+        QCOMPARE(recorder.calls[1].at(6), "Carla");
+        QCOMPARE(begonnen, (QList<qsizetype>{2, 3}));
+        QCOMPARE(uebergeben, (QList<qsizetype>{2, 3}));
+        // Asked before Erika's row (her fee goes out) and Carla's, never before Anna's.
+        QCOMPARE(gefragt, (QList<qsizetype>{20, 21}));
+    }
+
     void takesAnAccountNameAtTheLimit_data()
     {
         QTest::addColumn<QString>("kontoname");
