@@ -19,11 +19,23 @@ enum Merkmal : quint8
 // The outcome of the check: what each record becomes, and what the send will do.
 struct Befunde
 {
-    QByteArray merkmale;                  // a Merkmal set for each record
+    // A Merkmal set for each record up to the last one that has any; the records after it,
+    // such as a file's trailing empty lines, take no memory.
+    QByteArray merkmale;
     QHash<qsizetype, qsizetype> herkunft; // a folded row, and the foreign row it books as
     Uebersicht uebersicht;
 
-    bool hat(qsizetype i, Merkmal merkmal) const { return quint8(merkmale.at(i)) & merkmal; }
+    bool hat(qsizetype i, Merkmal merkmal) const
+    {
+        return i < merkmale.size() && (quint8(merkmale.at(i)) & merkmal) != 0;
+    }
+    // Sets the Merkmale of record i to `alle`.
+    void merke(qsizetype i, quint8 alle)
+    {
+        if (i >= merkmale.size())
+            merkmale.resize(i + 1, '\0');
+        merkmale[i] = char(alle);
+    }
     void setze(qsizetype i, quint8 gesetzt)
     {
         merkmale[i] = char(quint8(merkmale.at(i)) | gesetzt);

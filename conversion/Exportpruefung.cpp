@@ -20,7 +20,6 @@ public:
         : m_cutter(cutter), m_store(store), m_immerPassend(immerPassend),
           m_faktenPass(faktenPass(cutter))
     {
-        m_befunde.merkmale = QByteArray(store.anzahl(), '\0');
     }
 
     Befunde pruefe()
@@ -86,7 +85,7 @@ private:
             merkmale |= MitBezug;
         if (m_store.satz(i).bytes.size() > m_immerPassend || m_store.enthaeltNull(i))
             merkmale |= GenauPruefen;
-        m_befunde.merkmale[i] = char(merkmale);
+        m_befunde.merke(i, merkmale);
     }
 
     // Hands a euro row to the balance chain, or notes why it cannot take it.
@@ -138,7 +137,7 @@ private:
         m_summe.zuGross =
             m_summe.zuGross || __builtin_sub_overflow(m_summe.hundertstel, bewegung(f).hundertstel,
                                                       &m_summe.hundertstel);
-        m_befunde.merkmale[i] = 0;
+        m_befunde.merke(i, 0);
     }
 
     void gleicheAb(const Guthabenkette::Ergebnis& kette)
