@@ -1,6 +1,7 @@
 #include "RecordCutter.h"
 
-#include "Satztext.h"
+#include "Utf8.h"
+#include "Windows1252.h"
 
 #include <algorithm>
 
@@ -22,6 +23,30 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
     &Spaltenindex::auswirkung,
     &Spaltenindex::felder,
 };
+
+// Writes the text of a value's bytes to `out`, which has room for one unit per byte; gives
+// the number of units. Most values are a few ASCII characters: widened here, without a call.
+qsizetype decodeValue(QByteArrayView bytes, bool windows1252, char16_t* out)
+{
+    if (windows1252) {
+        fromWindows1252(bytes, out);
+        return bytes.size();
+    }
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype k = 0;
+    for (; k < size && in[k] < 0x80; ++k)
+        out[k] = in[k];
+    if (k == size)
+        return size;
+    const qsizetype rest = decodeUtf8(bytes.sliced(k), out + k);
+    if (rest >= 0)
+        return k + rest;
+    // The store keeps as UTF-8 only what is valid UTF-8; should anything else come here, its
+    // bytes are read the other way rather than lost.
+    fromWindows1252(bytes, out);
+    return size;
+}
 
 } // namespace
 
@@ -56,12 +81,15 @@ QStringView RecordCutter::value(Spalte spalte)
     const qsizetype slot = m_pass->slot(spalte);
     if (slot < 0)
         return {};
-    QString& text = m_texts[slot];
+    auto& text = m_texts[slot];
     if (!m_decoded[slot]) {
-        decodeInto(fieldValue(m_fields[slot], m_unquoted), m_windows1252, text);
+        const QByteArrayView bytes = fieldValue(m_fields[slot], m_unquoted);
+        // Never more UTF-16 units than bytes.
+        text.resize(bytes.size());
+        text.resize(decodeValue(bytes, m_windows1252, text.data()));
         m_decoded[slot] = true;
     }
-    return text;
+    return QStringView(text.data(), text.size());
 }
 
 std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)

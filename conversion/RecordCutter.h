@@ -87,7 +87,7 @@ private:
     bool m_windows1252 = false;
     const Pass* m_pass = nullptr;
     // The text of each field read, and whether it is made for the record cut last.
-    std::array<QString, spaltenzahl> m_texts;
+    std::array<QVarLengthArray<char16_t, 64>, spaltenzahl> m_texts;
     std::array<bool, spaltenzahl> m_decoded{};
     QByteArray m_unquoted;
 };
