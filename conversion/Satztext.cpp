@@ -47,24 +47,36 @@ char32_t characterAt(QByteArrayView bytes, qsizetype start, qsizetype& next)
     return code;
 }
 
+// Whether the character that ends at `end` is white space; `start` tells where it begins.
+bool spaceEndingAt(QByteArrayView bytes, qsizetype end, bool windows1252, qsizetype& start)
+{
+    const unsigned char last = byteAt(bytes, end - 1);
+    if (last < 0x80 || windows1252) {
+        start = end - 1;
+        return windows1252 ? isWindows1252Space(last) : isAsciiSpace(last);
+    }
+    return QChar::isSpace(characterBefore(bytes, end, start));
+}
+
+// Whether the character that begins at `start` is white space; `next` tells where it ends.
+bool spaceStartingAt(QByteArrayView bytes, qsizetype start, bool windows1252, qsizetype& next)
+{
+    const unsigned char first = byteAt(bytes, start);
+    if (first < 0x80 || windows1252) {
+        next = start + 1;
+        return windows1252 ? isWindows1252Space(first) : isAsciiSpace(first);
+    }
+    return QChar::isSpace(characterAt(bytes, start, next));
+}
+
 } // namespace
 
 QByteArrayView withoutTrailingSpace(QByteArrayView bytes, bool windows1252)
 {
     qsizetype end = bytes.size();
-    while (end > 0) {
-        const unsigned char last = byteAt(bytes, end - 1);
-        if (last < 0x80 || windows1252) {
-            if (!(windows1252 ? isWindows1252Space(last) : isAsciiSpace(last)))
-                break;
-            --end;
-            continue;
-        }
-        qsizetype start = 0;
-        if (!QChar::isSpace(characterBefore(bytes, end, start)))
-            break;
+    qsizetype start = 0;
+    while (end > 0 && spaceEndingAt(bytes, end, windows1252, start))
         end = start;
-    }
     return bytes.first(end);
 }
 
@@ -72,19 +84,9 @@ QByteArrayView trimmedBytes(QByteArrayView bytes, bool windows1252)
 {
     bytes = withoutTrailingSpace(bytes, windows1252);
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        const unsigned char first = byteAt(bytes, start);
-        if (first < 0x80 || windows1252) {
-            if (!(windows1252 ? isWindows1252Space(first) : isAsciiSpace(first)))
-                break;
-            ++start;
-            continue;
-        }
-        qsizetype next = 0;
-        if (!QChar::isSpace(characterAt(bytes, start, next)))
-            break;
+    qsizetype next = 0;
+    while (start < bytes.size() && spaceStartingAt(bytes, start, windows1252, next))
         start = next;
-    }
     return bytes.sliced(start);
 }
 

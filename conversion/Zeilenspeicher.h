@@ -66,12 +66,6 @@ public:
     // store was made with, with what the reader found out about it.
     void anhaengenAus(qint64 anfang, qint64 ende, qint64 dateizeile, quint8 merkmale);
 
-    // What the notes of a store cost per record that is not empty, at most: its place, and
-    // should it hold a quoted line break, the line of the record after it.
-    static constexpr qint64 bytesJeSatz = 16;
-    // What a run of empty records costs.
-    static constexpr qint64 bytesJeLeerlauf = 16;
-
 private:
     // Where a record that is not empty lies; the top byte of `endeUndMerkmale` holds its
     // Merkmale.
