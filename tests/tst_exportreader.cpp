@@ -191,29 +191,18 @@ private slots:
         }
     }
 
-    // Random files of quotes, commas, line breaks, blanks and characters of one to four UTF-8
-    // bytes, now and then with a byte that may break the UTF-8, read in pieces of several
-    // sizes: records, lines and characters must come out as the plain reading gives them,
-    // wherever a piece or a block of sixteen bytes ends.
+    // Random files of quotes, commas, line breaks, blanks (two beyond ASCII, which a record
+    // loses at its end as well) and characters of one to four UTF-8 bytes, now and then with a
+    // byte that may break the UTF-8, read in pieces of several sizes: records, lines and
+    // characters must come out as the plain reading gives them, wherever a piece or a block of
+    // sixteen bytes ends.
     void readsWhatThePlainReadingReads()
     {
-        const QStringList pieces = {"\"",
-                                    "\"",
-                                    ",",
-                                    ",",
-                                    "\r",
-                                    "\n",
-                                    "\n",
-                                    " ",
-                                    "\t",
-                                    "a",
-                                    "a",
-                                    "aaaaaaa",
-                                    "\u00e4",
-                                    "\u20ac",
-                                    "\ufeff",
-                                    QString::fromUtf8("\xF0\x9F\x92\xB6"),
-                                    QString(QChar(0))};
+        // clang-format off
+        const QStringList pieces = {"\"", "\"", ",", ",", "\r", "\n", "\n", " ", "\t", "a", "a",
+                                    "aaaaaaa", "\u00e4", "\u20ac", "\ufeff", "\u00a0", "\u3000",
+                                    QString::fromUtf8("\xF0\x9F\x92\xB6"), QString(QChar(0))};
+        // clang-format on
         const QByteArray doubtfulBytes("\x80\xBF\xC0\xC1\xC2\xE0\xED\xA0\x9F\xF0\xF4\x90\x8F"
                                        "\xF5\xFF");
         std::mt19937 random(20240103);
