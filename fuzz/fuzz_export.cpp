@@ -216,7 +216,10 @@ void checkRefusal(const ExportRefused& refusal, qint64 fileLines)
     }
     require(refusal.zeile() >= 1 && refusal.zeile() <= fileLines,
             "a refusal names a line of the file", refusal.message());
-    require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())),
+    // "Zeile 7: …", or a sentence of its own that begins with its line ("Zeile 7 hat nur …").
+    const QString zeile = QStringLiteral("Zeile %1").arg(refusal.zeile());
+    require(refusal.message().startsWith(zeile + u':') ||
+                refusal.message().startsWith(zeile + u' '),
             "a refusal begins with its line", refusal.message());
 }
 
@@ -225,7 +228,7 @@ void checkUebersicht(const Uebersicht& uebersicht, const QList<QStringList>& han
                      const Zeilenspeicher& store)
 {
     require(uebersicht.buchungen == handedOver.size(), "the Uebersicht counts every booking");
-    require(uebersicht.buchungen - uebersicht.gebuehren + uebersicht.memo +
+    require(uebersicht.buchungen - uebersicht.gebuehren + uebersicht.memo + uebersicht.ohneWirkung +
                     uebersicht.fremdeWaehrung ==
                 nonBlankDataRecords(store),
             "every non-blank data record is booked or skipped for a reason");
