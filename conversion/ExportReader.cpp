@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/mman.h>
-
 namespace {
 
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
@@ -22,23 +20,6 @@ LoadError readFailure(const QString& displayName)
         QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden.").arg(displayName));
 }
 
-// Asks the system to back the memory of a large export with large pages where it can: the
-// file is read straight into it, and making its pages one by one took about a tenth of the
-// time of a preview.
-void preferLargePages(QByteArray& bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr largePage = quintptr(2) << 20;
-    const auto begin = reinterpret_cast<quintptr>(bytes.data());
-    const quintptr first = (begin + largePage - 1) & ~(largePage - 1);
-    const quintptr last = (begin + quintptr(bytes.size())) & ~(largePage - 1);
-    if (first < last)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(bytes);
-#endif
-}
-
 // Reads the bytes, at most `groesse` of them where that is known, and counts the lines of
 // each piece while it is fresh in the cache.
 QByteArray readBytes(QIODevice& device, const QString& displayName, qsizetype chunkSize,
@@ -46,7 +27,6 @@ QByteArray readBytes(QIODevice& device, const QString& displayName, qsizetype ch
 {
     // Where the size is known, the memory is taken once and the file read straight into it.
     QByteArray bytes(groesse >= 0 ? qsizetype(groesse) : 0, Qt::Uninitialized);
-    preferLargePages(bytes);
     qsizetype got = 0;
     for (;;) {
         qsizetype wanted = chunkSize;
