@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "Simd.h"
+
 namespace {
 
 constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
@@ -48,6 +50,40 @@ qsizetype decodeValue(QByteArrayView bytes, bool windows1252, char16_t* out)
     return size;
 }
 
+#ifdef UMBUCHAR_SSE2
+// The value of a short field of ASCII characters, whole or within the quotes that enclose it,
+// taken sixteen bytes at once: most dates, times, amounts and codes are such fields. The bytes
+// up to `end` may be read. Gives false, having written nothing, for any other field.
+bool decodeShortAscii(QByteArrayView raw, const char* end, FieldText& text)
+{
+    const qsizetype size = raw.size();
+    // A field the record does not reach has no bytes to read at all.
+    if (raw.isNull() || size > 16 || end - raw.data() < 17)
+        return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data()));
+    const unsigned inField = (1u << size) - 1;
+    if ((unsigned(_mm_movemask_epi8(bytes)) & inField) != 0)
+        return false;
+    const unsigned quotes =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))) & inField;
+    qsizetype from = 0;
+    qsizetype length = size;
+    if (quotes != 0) {
+        if (size < 2 || quotes != (1u | 1u << (size - 1)))
+            return false;
+        from = 1;
+        length = size - 2;
+    }
+    const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + from));
+    // Sixteen units are written whatever the length: the array holds 64 of its own.
+    text.resize(length);
+    auto* out = reinterpret_cast<__m128i*>(text.data());
+    _mm_storeu_si128(out, _mm_unpacklo_epi8(value, _mm_setzero_si128()));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(value, _mm_setzero_si128()));
+    return true;
+}
+#endif
+
 } // namespace
 
 qsizetype numberOf(const Spaltenindex& spalten, Spalte spalte)
@@ -72,6 +108,7 @@ void RecordCutter::cut(qsizetype i, const Pass& pass)
     const Satz satz = m_store.satz(i);
     cutColumns(satz.bytes, pass.columns(), m_fields, m_separator);
     m_windows1252 = satz.windows1252;
+    m_recordEnd = satz.bytes.data() + satz.bytes.size();
     m_pass = &pass;
     m_decoded.fill(false);
 }
@@ -81,15 +118,24 @@ QStringView RecordCutter::value(Spalte spalte)
     const qsizetype slot = m_pass->slot(spalte);
     if (slot < 0)
         return {};
-    auto& text = m_texts[slot];
+    FieldText& text = m_texts[slot];
     if (!m_decoded[slot]) {
-        const QByteArrayView bytes = fieldValue(m_fields[slot], m_unquoted);
-        // Never more UTF-16 units than bytes.
-        text.resize(bytes.size());
-        text.resize(decodeValue(bytes, m_windows1252, text.data()));
+        decodeField(m_fields[slot], text);
         m_decoded[slot] = true;
     }
     return QStringView(text.data(), text.size());
+}
+
+void RecordCutter::decodeField(QByteArrayView raw, FieldText& text)
+{
+#ifdef UMBUCHAR_SSE2
+    if (decodeShortAscii(raw, m_recordEnd, text))
+        return;
+#endif
+    const QByteArrayView bytes = fieldValue(raw, m_unquoted);
+    // Never more UTF-16 units than bytes.
+    text.resize(bytes.size());
+    text.resize(decodeValue(bytes, m_windows1252, text.data()));
 }
 
 std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)

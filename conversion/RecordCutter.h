@@ -51,6 +51,9 @@ private:
     std::array<qsizetype, spaltenzahl> m_slots{};
 };
 
+// The text of one value, in memory of its own for the common short one.
+using FieldText = QVarLengthArray<char16_t, 64>;
+
 // Cuts the records of a store into the values a pass reads. The record is cut as bytes; a
 // value becomes text only when it is asked for, in memory kept from record to record.
 class RecordCutter
@@ -80,14 +83,17 @@ public:
     qsizetype fieldCount(qsizetype i, qsizetype limit) const;
 
 private:
+    void decodeField(QByteArrayView raw, FieldText& text);
+
     const Zeilenspeicher& m_store;
     char m_separator;
     Spaltenindex m_spalten;
     RawFields m_fields; // the record cut last, as the pass of m_pass reads it
     bool m_windows1252 = false;
+    const char* m_recordEnd = nullptr; // the end of the bytes of the record cut last
     const Pass* m_pass = nullptr;
     // The text of each field read, and whether it is made for the record cut last.
-    std::array<QVarLengthArray<char16_t, 64>, spaltenzahl> m_texts;
+    std::array<FieldText, spaltenzahl> m_texts;
     std::array<bool, spaltenzahl> m_decoded{};
     QByteArray m_unquoted;
 };
