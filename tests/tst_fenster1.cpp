@@ -217,6 +217,42 @@ private slots:
         QVERIFY(dialogs.shownMessages.isEmpty());
     }
 
+    // A click on "An Saldora senden" used to leave the focus on the button, and the space bar
+    // then started a whole send again without a question. Keys reach a button only when the
+    // user has moved the focus there with Tab.
+    void keysSendOnlyWhenTheUserTabbedToTheButton()
+    {
+        RecordingDialogs dialogs;
+        int handedOver = 0;
+        Fenster1 window(dialogs, [&](const Buchungssatz&) { ++handedOver; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+        QTest::mouseClick(window.btn_datei(), Qt::LeftButton);
+        window.ed_Kontoname()->setText("Girokonto");
+        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+        QCOMPARE(handedOver, 4);
+        QCOMPARE(dialogs.confirmations.size(), 1);
+
+        // The keys go where the keyboard's go: to the focus of the active window.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            press(key);
+        QCOMPARE(handedOver, 4);
+        QCOMPARE(dialogs.confirmations.size(), 1);
+
+        // From the account name, Tab goes to "Ende" and then to "An Saldora senden".
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.btn_save());
+        press(Qt::Key_Space);
+        QCOMPARE(handedOver, 8);
+        QCOMPARE(dialogs.confirmations.size(), 2);
+    }
+
     void buttonsRunTheirHandlers()
     {
         RecordingDialogs dialogs;

@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +53,17 @@ QString withoutMnemonic(QString text)
 {
     return text.remove(u'&');
 }
+
+// Everything answered at once, but the question before a send, which is Qt's message box.
+class RealQuestion : public RecordingDialogs
+{
+public:
+    bool askToSend(QWidget* parent, const QString& question) override
+    {
+        questions.append(question);
+        return QtDialogs().askToSend(parent, question);
+    }
+};
 
 } // namespace
 
@@ -219,6 +232,72 @@ private slots:
         QCOMPARE(cancel->text(), "Abbrechen");
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!progress.proceed(2, 3));
+    }
+
+    // A user who reads the question before a surprising send for a while must find it still
+    // there and answerable: the progress window once came up over it after about four seconds
+    // and blocked it. The question is Qt's own message box; the progress window the one a
+    // user sees, after a second of sending.
+    void aQuestionWaitsWithNoOtherWindowOverIt()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("dollar.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,"
+                   "Zugehöriger Transaktionscode,Guthaben\n"
+                   "1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"\n"
+                   "2.1.2024,09:00:00,B,Verkauf,USD,\"20,00\",0,U1,,\"20,00\"\n");
+        file.close();
+
+        RealQuestion dialogs;
+        dialogs.realProgress = true;
+        dialogs.progressDelay = std::chrono::seconds(1);
+        qsizetype delivered = 0;
+        Fenster1 window(dialogs, [&](const Buchungssatz&) { ++delivered; });
+        window.show();
+        dialogs.nextFiles = {path};
+        window.btn_datei_Action();
+        window.ed_Kontoname()->setText("Girokonto");
+
+        QStringList othersShown;
+        QPointer<QMessageBox> question;
+        QElapsedTimer reading;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!question)
+                question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            if (!reading.isValid())
+                reading.start();
+            const auto note = [&](QWidget* widget) {
+                if (widget && widget != &window && widget != question &&
+                    !othersShown.contains(widget->metaObject()->className()))
+                    othersShown.append(widget->metaObject()->className());
+            };
+            note(QApplication::activeModalWidget());
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible())
+                    note(widget);
+            }
+            if (reading.elapsed() < 6000)
+                return;
+            user.stop();
+            // Clicked even when something covers the question, so that the test ends.
+            for (QAbstractButton* button : question->buttons()) {
+                if (withoutMnemonic(button->text()) == u"Senden")
+                    button->click();
+            }
+        });
+        user.start(50);
+        window.btn_save_Action();
+
+        QVERIFY(reading.isValid() && !user.isActive()); // asked, and answered after 6 s
+        QVERIFY2(othersShown.isEmpty(), qPrintable("shown over it: " + othersShown.join(", ")));
+        QCOMPARE(dialogs.questions.size(), 1);
+        QCOMPARE(delivered, 1);
+        QCOMPARE(dialogs.confirmations.size(), 1);
     }
 
     void abbrechenDuringASendStopsAfterTheCurrentBooking()

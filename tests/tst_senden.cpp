@@ -327,16 +327,50 @@ private slots:
         QCOMPARE(m_dialogs.confirmations.size(), confirmations);
     }
 
-    void exportWithHeaderOnlySendsNothingAndStillConfirms()
+    // A file that holds no booking says so, where it used to confirm a send that handed nothing
+    // over. A file with bookings of which none went is told apart: it says how far it got.
+    void fileWithoutBookingsSaysSoInsteadOfConfirming_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("cancelWhenHandedOver");
+        QTest::addColumn<QString>("message");
+
+        const QString keine = "Die Datei enthält keine Buchungen; es wurde nichts übergeben.";
+        QFile headerOnly(QStringLiteral(FIXTURE_DIR "/nur-kopfzeile.csv"));
+        QVERIFY(headerOnly.open(QIODevice::ReadOnly));
+        QTest::newRow("header only") << headerOnly.readAll() << -1 << keine;
+        QTest::newRow("only memo rows")
+            << QByteArray("Datum,Name,Typ,Währung,Brutto,Auswirkung auf Guthaben\n"
+                          "1.1.2024,A,Autorisierung,EUR,\"-5,00\",Memo\n"
+                          "2.1.2024,B,Zahlungsanforderung,EUR,\"7,00\",Memo\n")
+            << -1 << keine;
+        QFile ordinary(QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv"));
+        QVERIFY(ordinary.open(QIODevice::ReadOnly));
+        QTest::newRow("four bookings, stopped before the first")
+            << ordinary.readAll() << 0 << "Abgebrochen: 0 von 4 Buchungen wurden übergeben.";
+    }
+
+    void fileWithoutBookingsSaysSoInsteadOfConfirming()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, cancelWhenHandedOver);
+        QFETCH(QString, message);
+
+        const QString path = m_work.filePath("leer.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
         Fenster1 window(m_dialogs);
-        choose(window, exportFile("nur-kopfzeile.csv"));
+        choose(window, path);
         window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.cancelWhenHandedOver = cancelWhenHandedOver;
         window.btn_save_Action();
 
-        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(m_dialogs.shownMessages, QStringList{message});
         QCOMPARE(runs().size(), 0);
-        QCOMPARE(m_dialogs.confirmations.size(), 1);
+        QVERIFY(m_dialogs.confirmations.isEmpty());
     }
 
     void sendUsesTheLinesReadWhenTheFileWasChosen()

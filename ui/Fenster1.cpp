@@ -54,6 +54,10 @@ QPushButton* pushButton(QWidget* parent, const QString& name, const QRect& geome
     // Return and Escape press none of the buttons.
     button->setAutoDefault(false);
     button->setDefault(false);
+    // A click leaves the focus where it was, as buttons do on macOS: otherwise the space bar
+    // would press "An Saldora senden" again after every click on it and start a whole send.
+    // Only the user's own Tab brings a button into the reach of the keys.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -272,6 +276,12 @@ void Fenster1::senden()
     }
     if (sendung.nichtGewollt)
         return;
+    // Told from what the file holds, not from how many went: a send stopped before its first
+    // booking, or one that leaves out what went before, also hands over none.
+    if (sendung.inDerDatei == 0) {
+        melde(QStringLiteral("Die Datei enthält keine Buchungen; es wurde nichts übergeben."));
+        return;
+    }
     if (sendung.abgebrochen()) {
         melde(QStringLiteral("Abgebrochen: %1 von %2 Buchungen wurden übergeben.")
                   .arg(sendung.uebergeben)
@@ -337,21 +347,33 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         buchungViaTZ2(satz.alsListe(), &laufsteuerung);
     };
 
-    const std::unique_ptr<SendProgress> progress =
-        m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
     Sendung sendung;
+    // Made only once every question is answered: Qt's progress dialog starts its own timer
+    // when it is made, and would appear over a question still open and block it.
+    std::unique_ptr<SendProgress> progress;
     const auto nachfrage = [&](const Uebersicht& uebersicht) {
+        sendung.inDerDatei = uebersicht.buchungen;
         sendung.gesamt = uebersicht.buchungen;
-        if (!uebersicht.istUeberraschend() || m_dialogs.askToSend(this, uebersicht.frage()))
-            return true;
-        sendung.nichtGewollt = true;
-        return false;
+        if (!fragenVorDemSenden(uebersicht)) {
+            sendung.nichtGewollt = true;
+            return false;
+        }
+        progress = m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
+        return true;
     };
     sendung.uebergeben = ::buchung_erzeugen(
         ed_Kontoname()->text(), m_zeilen, m_lieferung ? m_lieferung : anSkript,
         [&](qsizetype uebergeben, qsizetype gesamt) {
-            return progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;
+            // There is no progress only when no question was answered; nothing may go then.
+            return progress && progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;
         },
         nachfrage);
     return sendung;
+}
+
+bool Fenster1::fragenVorDemSenden(const Uebersicht& uebersicht)
+{
+    // Each question is a modal window of its own and waits for its answer before the next
+    // one is asked, so no window ever opens over a question that is still open.
+    return !uebersicht.istUeberraschend() || m_dialogs.askToSend(this, uebersicht.frage());
 }
