@@ -10,8 +10,10 @@ SANITIZER_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 FUZZ_FINDINGS ?= fuzz/findings
 
+# Homebrew's Qt formulae (qtbase, qttranslations, ...) share Homebrew's prefix as Qt's install
+# prefix: Qt's CMake files and its German texts are found there.
 ifeq ($(shell uname -s),Darwin)
-  CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix qt 2>/dev/null)
+  CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix 2>/dev/null)
 endif
 
 # Passed on whenever given, even empty; CMake makes a relative path absolute from here.

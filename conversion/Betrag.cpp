@@ -155,3 +155,9 @@ std::optional<Betragswert> amountValue(QStringView text)
     const qint64 value = qint64(number.value);
     return Betragswert{ausgehend ? -value : value, false};
 }
+
+bool isNoValue(QStringView text)
+{
+    text = trimmedView(text);
+    return text.isEmpty() || text == u"..." || text == u"…";
+}

@@ -34,3 +34,7 @@ struct Betragswert
 
 // Reads the value of an amount of the form parseAmount reads; nothing for any other text.
 std::optional<Betragswert> amountValue(QStringView text);
+
+// Whether `text` stands where a value would, but holds none: empty, or the "..." (or "…")
+// that older downloads write into Gebühr, Netto and Guthaben of a cart's item rows.
+bool isNoValue(QStringView text);

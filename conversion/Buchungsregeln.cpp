@@ -11,15 +11,84 @@ namespace {
 const QString gebuehrArt = QStringLiteral("Gebühr");
 const QString gebuehrName = QStringLiteral("PayPal");
 
+// The types of PayPal's memo rows, which exports without the impact column still list.
+constexpr const char16_t* memoArten[] = {u"Allgemeine Autorisierung", u"Autorisierung",
+                                         u"Zahlungsanforderung", u"Warenkorbartikel"};
+
+bool isZero(const Betragswert& betrag)
+{
+    return !betrag.zuGross && betrag.hundertstel == 0;
+}
+
 } // namespace
 
-Zeilenbefund befund(std::optional<QStringView> auswirkung, std::optional<QStringView> waehrung)
+Zeilenbefund befund(const Zeilenfakten& fakten)
 {
-    if (auswirkung && trimmedView(*auswirkung) == u"Memo")
+    if (fakten.auswirkung == Auswirkung::Memo || fakten.memoArt)
         return Zeilenbefund::Memo;
-    if (waehrung && !istEuro(*waehrung))
+    if (!fakten.euro)
         return Zeilenbefund::FremdeWaehrung;
+    if (fakten.auswirkung == Auswirkung::OhneSpalte &&
+        fakten.guthabenangabe == Guthabenangabe::Platzhalter && wouldBookSomething(fakten))
+        return Zeilenbefund::OhneWirkung;
     return Zeilenbefund::Gebucht;
+}
+
+bool mayBeWithoutEffect(const Zeilenfakten& fakten)
+{
+    return fakten.auswirkung == Auswirkung::OhneSpalte && wouldBookSomething(fakten);
+}
+
+bool wouldBookSomething(const Zeilenfakten& fakten)
+{
+    return !isZero(fakten.brutto) || hatGebuehr(fakten);
+}
+
+std::optional<Betragswert> gebuehrBetrag(const Zeilenfakten& fakten)
+{
+    Betragswert ausNetto;
+    if (fakten.netto && !fakten.netto->zuGross && !fakten.brutto.zuGross &&
+        !__builtin_sub_overflow(fakten.netto->hundertstel, fakten.brutto.hundertstel,
+                                &ausNetto.hundertstel))
+        return ausNetto;
+    return fakten.gebuehr;
+}
+
+bool hatGebuehr(const Zeilenfakten& fakten)
+{
+    const std::optional<Betragswert> gebuehr = gebuehrBetrag(fakten);
+    return gebuehr && !isZero(*gebuehr);
+}
+
+Betragswert bewegung(const Zeilenfakten& fakten)
+{
+    Betragswert summe = fakten.brutto;
+    if (const std::optional<Betragswert> gebuehr = gebuehrBetrag(fakten))
+        addiere(summe, *gebuehr);
+    return summe;
+}
+
+bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten)
+{
+    if (!fakten.netto || !fakten.gebuehr)
+        return false;
+    const Betragswert gebuehr = *gebuehrBetrag(fakten);
+    return gebuehr.zuGross != fakten.gebuehr->zuGross ||
+           gebuehr.hundertstel != fakten.gebuehr->hundertstel;
+}
+
+bool istMemo(QStringView auswirkung)
+{
+    return trimmedView(auswirkung) == u"Memo";
+}
+
+bool istMemoArt(QStringView art)
+{
+    art = trimmedView(art);
+    for (const char16_t* memoArt : memoArten)
+        if (art.compare(QStringView(memoArt), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool istEuro(QStringView waehrung)
@@ -37,9 +106,10 @@ QStringView transaktionscode(QStringView wert)
     return trimmedView(wert);
 }
 
-bool hatGebuehr(const std::optional<Betragswert>& gebuehr)
+void addiere(Betragswert& sum, const Betragswert& summand)
 {
-    return gebuehr && (gebuehr->zuGross || gebuehr->hundertstel != 0);
+    sum.zuGross = sum.zuGross || summand.zuGross ||
+                  __builtin_add_overflow(sum.hundertstel, summand.hundertstel, &sum.hundertstel);
 }
 
 void setzeRichtung(Buchungssatz& satz, bool ausgehend, const QString& kontoname)

@@ -2,28 +2,38 @@
 
 #include "Betrag.h"
 #include "Buchungssatz.h"
+#include "Zeilenfakten.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
-// What a data row of a PayPal export means for the account in Saldora, rule by rule. The
-// reading and checking around it only find the values these rules look at.
+// What a data row of a PayPal export means for the account in Saldora, rule by rule, the
+// first that fits deciding. The reading and checking around it only find the facts these
+// rules look at (Zeilenfakten.h).
 //
-// | A data row                                                 | becomes                       |
-// |------------------------------------------------------------|-------------------------------|
-// | blank                                                      | nothing, silently             |
-// | "Auswirkung auf Guthaben" is "Memo"                        | skipped: Memo                 |
-// | "Währung" is not "EUR"                                     | skipped: foreign currency     |
-// | any other row                                              | one booking of its Brutto     |
-// | booked, its type holds "Währungsumrechnung", and its       | that booking with name, type  |
-// | related code is the code of a foreign-currency row         | and purpose of the foreign row|
-// | booked, with a fee ("Gebühr" or "Entgelt") that is not 0   | a fee booking right after it  |
+// | A data row                                                  | becomes                       |
+// |-------------------------------------------------------------|-------------------------------|
+// | blank                                                       | nothing, silently             |
+// | "Auswirkung auf Guthaben" is "Memo"                         | skipped: Memo                 |
+// | without that column: its type is "Allgemeine Autorisierung",| skipped: Memo                 |
+// | "Autorisierung", "Zahlungsanforderung" or "Warenkorbartikel"|                               |
+// | "Währung" is not "EUR"                                      | skipped: foreign currency     |
+// | without that column: its balance is "..." (an item row under| skipped: no effect on the     |
+// | its payment in older downloads) and it would book something | balance                       |
+// | without that column: its balance step is 0 and it would     | skipped: no effect on the     |
+// | book something other than 0 (the balance chain tells)       | balance                       |
+// | any other row                                               | one booking of its Brutto     |
+// | booked, its type holds "Währungsumrechnung", and its        | that booking with name, type  |
+// | related code is the code of a foreign-currency row          | and purpose of the foreign row|
+// | booked, with a fee that is not 0: Netto less Brutto where   | a fee booking right after it  |
+// | the export has "Netto", else "Gebühr" (or "Entgelt")        |                               |
 //
-// A rule whose column the header lacks does not apply: without "Auswirkung auf Guthaben"
-// no row is Memo, without "Währung" every row is in euros, without a fee column no row has
-// a fee. "Status" decides nothing: a pending top-up moves the balance as well.
+// A rule whose column the header lacks does not apply: without "Währung" every row is in
+// euros, without a fee column and Netto no row has a fee. "Status" decides nothing: a pending
+// top-up moves the balance as well. The fee comes from Netto where it can, because Netto is
+// what PayPal's balance moved: a fee written without its sign still goes the right way.
 
 // Why a row is or is not booked.
 enum class Zeilenbefund : quint8
@@ -31,11 +41,38 @@ enum class Zeilenbefund : quint8
     Gebucht,
     Memo,           // moves no money: an authorisation, a money request, a cart item
     FremdeWaehrung, // the money moved in another currency's balance
+    OhneWirkung,    // PayPal's balance shows that it moved nothing
 };
 
-// The rule for a non-blank data row: `auswirkung` and `waehrung` are the row's values, or
-// nothing when the header has no such column.
-Zeilenbefund befund(std::optional<QStringView> auswirkung, std::optional<QStringView> waehrung);
+// The rules that a row's own facts decide; the balance chain may still find a booked row of
+// an export without "Auswirkung auf Guthaben" to be without effect (mayBeWithoutEffect).
+Zeilenbefund befund(const Zeilenfakten& fakten);
+
+// Whether the balance chain decides if the row moved money: the export does not say it.
+bool mayBeWithoutEffect(const Zeilenfakten& fakten);
+
+// Whether the row would book an amount other than 0, its fee included.
+bool wouldBookSomething(const Zeilenfakten& fakten);
+
+// The fee booked after a booked row: Netto less Brutto where Netto has a value (and the
+// difference fits a qint64), else the fee's own value; nothing where neither is there.
+std::optional<Betragswert> gebuehrBetrag(const Zeilenfakten& fakten);
+
+// Whether a row has a fee that is booked on its own: one that is there and is not zero.
+bool hatGebuehr(const Zeilenfakten& fakten);
+
+// What the row's bookings move together, its fee included: what its balance step must be.
+Betragswert bewegung(const Zeilenfakten& fakten);
+
+// Whether "Gebühr" says something else than Netto less Brutto: the balance chain names
+// such a row, since one of its amounts is not what PayPal booked.
+bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten);
+
+// Whether "Auswirkung auf Guthaben" says that the row moves no money.
+bool istMemo(QStringView auswirkung);
+
+// Whether a type is one that never moves money, for exports without the impact column.
+bool istMemoArt(QStringView art);
 
 // Whether a row's currency is the euro.
 bool istEuro(QStringView waehrung);
@@ -48,9 +85,8 @@ bool istWaehrungsumrechnung(QStringView art);
 // The code of a row as the rules compare it; an empty one links nothing.
 QStringView transaktionscode(QStringView wert);
 
-// Whether a row has a fee that is booked on its own: one that is there and is not zero.
-// An empty fee value is no fee.
-bool hatGebuehr(const std::optional<Betragswert>& gebuehr);
+// Adds `summand` to `sum`; an overflow makes the sum zuGross.
+void addiere(Betragswert& sum, const Betragswert& summand);
 
 // Turns the booking of a row into the booking of its fee: the same date and purpose, the
 // fee's amount and direction (a negative fee leaves the account), type "Gebühr" and name

@@ -194,15 +194,26 @@ bool reformatDate(QStringView text, QString& into)
 std::optional<int> parseTimeOfDay(QStringView text)
 {
     text = trimmedView(text);
+    // A zone may follow after white space ("10:00:00 CET"); the column Zeitzone says the same
+    // for every row, so it changes no order and is not read.
+    if (const qsizetype space = text.indexOf(u' '); space > 0)
+        text = text.first(space);
     qsizetype pos = 0;
     const auto hour = readShortNumber(text, pos);
     if (!hour || !skip(text, pos, u':'))
         return std::nullopt;
     const auto minute = readDigits(text, pos, 2);
-    if (!minute || !skip(text, pos, u':'))
+    if (!minute)
         return std::nullopt;
-    const auto second = readDigits(text, pos, 2);
-    if (!second || pos != text.size() || *hour > 23 || *minute > 59 || *second > 59)
+    // A spreadsheet's re-save drops the seconds.
+    std::optional<int> second = 0;
+    if (pos < text.size() && (!skip(text, pos, u':') || !(second = readDigits(text, pos, 2))))
         return std::nullopt;
-    return (*hour * 60 + *minute) * 60 + *second;
+    if (pos != text.size() || *minute > 59 || *second > 59)
+        return std::nullopt;
+    const int seconds = (*hour * 60 + *minute) * 60 + *second;
+    // 24:00:00 is the end of the day, the same moment as 00:00:00 of the next.
+    if (*hour > 24 || (*hour == 24 && seconds != 24 * 3600))
+        return std::nullopt;
+    return seconds;
 }

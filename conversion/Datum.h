@@ -22,6 +22,7 @@ void formatDate(QDate date, QString& into);
 // QDate on the way; false, and `into` unchanged, for a text that is no date.
 bool reformatDate(QStringView text, QString& into);
 
-// Reads a time of day written as hh:mm:ss (the hour with one or two digits), with white
-// space around it ignored, as seconds since midnight. Gives nothing for any other text.
+// Reads a time of day written as hh:mm:ss or hh:mm (the hour with one or two digits), with
+// white space around it and a zone word after it ("10:00:00 CET") ignored, as seconds since
+// midnight; 24:00:00 is 86400. Gives nothing for any other text.
 std::optional<int> parseTimeOfDay(QStringView text);

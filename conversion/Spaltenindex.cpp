@@ -9,8 +9,24 @@
 
 namespace {
 
-// A column that several layouts name differently: the first name found in the header wins
-// over the later names of the list, whatever their order in the header.
+// The titles under which PayPal's layouts, and the files people make of them, name a column.
+// The first one found in the header wins over the later ones of its line.
+//
+// | column            | titles, in the order they count                                   |
+// |-------------------|--------------------------------------------------------------------|
+// | Datum             | Datum                                                              |
+// | Name              | Name                                                               |
+// | Art               | Art, Typ (activity download), Beschreibung (statement)             |
+// | Brutto            | Brutto                                                             |
+// | Verwendungszweck  | Verwendungszweck, Artikelbezeichnung                               |
+// | Uhrzeit           | Uhrzeit, Zeit (before 2016)                                        |
+// | Währung           | Währung                                                            |
+// | Gebühr            | Gebühr, Entgelt (statement)                                        |
+// | Netto             | Netto                                                              |
+// | Guthaben          | Guthaben                                                           |
+// | Transaktionscode  | Transaktionscode, Transactionscode (2016/17 files)                 |
+// | Zugehöriger Code  | Zugehöriger Transaktionscode, Txn-Referenzkennung (before 2016)    |
+// | Auswirkung        | Auswirkung auf Guthaben                                            |
 struct Alternatives
 {
     std::initializer_list<const char16_t*> titles;
@@ -26,15 +42,28 @@ const Alternatives alternatives[] = {
     {{u"Uhrzeit", u"Zeit"}, &Spaltenindex::uhrzeit},
     {{u"Währung"}, &Spaltenindex::waehrung},
     {{u"Gebühr", u"Entgelt"}, &Spaltenindex::gebuehr},
+    {{u"Netto"}, &Spaltenindex::netto},
     {{u"Guthaben"}, &Spaltenindex::guthaben},
-    {{u"Transaktionscode"}, &Spaltenindex::transaktionscode},
+    {{u"Transaktionscode", u"Transactionscode"}, &Spaltenindex::transaktionscode},
     {{u"Zugehöriger Transaktionscode", u"Txn-Referenzkennung"}, &Spaltenindex::zugehoerigerCode},
     {{u"Auswirkung auf Guthaben"}, &Spaltenindex::auswirkung},
 };
 
 bool isEnglishTitle(const QString& title)
 {
-    return title == u"Date" || title == u"Gross" || title == u"Balance Impact";
+    for (const char16_t* english : {u"Date", u"Gross", u"Balance Impact"})
+        if (title.compare(QStringView(english), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The last column whose title is `name`, counted from 0, or -1.
+qsizetype lastColumnTitled(const QStringList& titles, QStringView name)
+{
+    for (qsizetype at = titles.size() - 1; at >= 0; --at)
+        if (titles.at(at).compare(name, Qt::CaseInsensitive) == 0)
+            return at;
+    return -1;
 }
 
 } // namespace
@@ -50,14 +79,15 @@ Spaltenindex findColumns(QStringView header, char16_t separator)
     Spaltenindex spalten;
     for (const Alternatives& column : alternatives) {
         for (const char16_t* name : column.titles) {
-            // The last column of that title counts.
-            const qsizetype at = titles.lastIndexOf(QStringView(name));
-            if (at >= 0) {
+            if (const qsizetype at = lastColumnTitled(titles, name); at >= 0) {
                 spalten.*column.column = at + 1;
                 break;
             }
         }
     }
+    spalten.felder = titles.size();
+    if (spalten.felder > 1 && titles.last().isEmpty())
+        --spalten.felder;
     for (const QString& title : std::as_const(titles))
         spalten.englischeTitel = spalten.englischeTitel || isEnglishTitle(title);
     return spalten;

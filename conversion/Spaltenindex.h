@@ -17,19 +17,22 @@ struct Spaltenindex
     qsizetype uhrzeit = 0;
     qsizetype waehrung = 0;
     qsizetype gebuehr = 0;
+    qsizetype netto = 0;
     qsizetype guthaben = 0;
     qsizetype transaktionscode = 0;
     qsizetype zugehoerigerCode = 0;
     qsizetype auswirkung = 0;
 
+    // The number of fields a complete data row has: the header's, less the empty field after
+    // a separator that older layouts write at the end of every line.
+    qsizetype felder = 0;
+
     // The header holds titles of an English-language export (Date, Gross, Balance Impact).
     bool englischeTitel = false;
 };
 
-// Finds the columns by their titles, ignoring white space around a title but not letter
-// case; where a title occurs twice, the later column counts. Where a layout names a column
-// differently, the other name serves only when the header has no column of the first:
-// Art, else Typ (the activity download), else Beschreibung (the statement); Verwendungszweck,
-// else Artikelbezeichnung; Uhrzeit, else Zeit (before 2016); Gebühr, else Entgelt (the
-// statement); Zugehöriger Transaktionscode, else Txn-Referenzkennung (before 2016).
+// Finds the columns by their titles, compared without white space around them and without
+// regard to letter case; where a title occurs twice, the later column counts. Where layouts
+// name a column differently (see the table in Spaltenindex.cpp), a later name of its list
+// serves only when the header has none of the earlier ones.
 Spaltenindex findColumns(QStringView header, char16_t separator = u',');

@@ -17,3 +17,12 @@ QString visibleText(QStringView text)
     }
     return shown;
 }
+
+QString quotedValue(QStringView value)
+{
+    constexpr qsizetype maxShown = 40;
+    const QString shown = value.size() > maxShown
+                              ? visibleText(value.first(maxShown)) + QStringLiteral("…")
+                              : visibleText(value);
+    return QStringLiteral("„%1“").arg(shown);
+}

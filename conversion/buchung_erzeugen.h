@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Buchungssatz.h"
+#include "ExportRefused.h"
 #include "Uebergabegrenzen.h"
 #include "Uebersicht.h"
 #include "UmbucharError.h"
@@ -8,31 +9,21 @@
 
 #include <functional>
 
-// The export cannot be booked as it stands; nothing has been handed over.
-class ExportRefused : public UmbucharError
-{
-public:
-    // A problem of one line of the file, which the message names first.
-    ExportRefused(qint64 zeile, const QString& problem);
-    // A problem of the file as a whole; zeile() is then 0.
-    explicit ExportRefused(const QString& problem);
-    qint64 zeile() const { return m_zeile; }
-
-private:
-    qint64 m_zeile;
-};
-
 // A hand-off failed part-way; the records handed over before it stay handed over.
 class SendAborted : public UmbucharError
 {
 public:
-    SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, const QString& grund);
+    // `gebuehr`: the booking that failed is the fee booking of the row, not its own.
+    SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
+                const QString& grund);
     qsizetype uebergeben() const { return m_uebergeben; }
     qint64 zeile() const { return m_zeile; }
+    bool gebuehr() const { return m_gebuehr; }
 
 private:
     qsizetype m_uebergeben;
     qint64 m_zeile;
+    bool m_gebuehr;
 };
 
 // Asked before the bookings of each row with the count handed over so far and the count in
@@ -40,14 +31,28 @@ private:
 // asking: a send stopped between the two would leave the account off by the fee.
 using ShouldContinue = std::function<bool(qsizetype uebergeben, qsizetype gesamt)>;
 
+// Which of the bookings go out, chosen once the user agreed to the send: `waehle` learns the
+// key of every booking in hand-off order (see Buchungsschluessel.h) and answers, for each,
+// whether it is handed over (an empty answer hands over all). `beginnt` and `uebergeben` are
+// told the number of a booking (its place in that list) right before its hand-off and right
+// after it succeeded, for a record of what was handed over.
+struct Auswahl
+{
+    std::function<QList<bool>(const QStringList& schluessel)> waehle;
+    std::function<void(qsizetype nummer)> beginnt;
+    std::function<void(qsizetype nummer)> uebergeben;
+};
+
 // Turns the data records of the store into bookings (see Buchungsregeln.h for which and how)
 // and hands each to `lieferung`, one after another in file order, a fee booking right after
 // the booking of its row. The whole store is checked before the first hand-off, the values
 // of every booking against what one script run can carry (`grenzen`) included, so a refused
 // export hands over nothing. Then `nachfrage`, if given, learns what the send will do and
-// may stop it. Counts and lines in `weiter` and SendAborted include the fee bookings; a fee
-// booking's line is its row's. Returns the number of bookings handed over.
+// may stop it, and `auswahl`, if given, may pass over bookings. Counts and lines in `weiter`
+// and SendAborted include the fee bookings (of those chosen); a fee booking's line is its
+// row's. Returns the number of bookings handed over.
 qsizetype buchung_erzeugen(const QString& kontoname, const Zeilenspeicher& store,
                            const Lieferung& lieferung, const ShouldContinue& weiter = {},
                            const Nachfrage& nachfrage = {},
-                           const Uebergabegrenzen& grenzen = uebergabegrenzen());
+                           const Uebergabegrenzen& grenzen = uebergabegrenzen(),
+                           const Auswahl& auswahl = {});

@@ -275,10 +275,11 @@ Outcome construct(const Zeilenspeicher& store, const Input& input, qsizetype fai
 
 // Writes the records handed over as an export of their own: read and booked again, it must
 // give the very same records. This catches quoting, field cutting and amounts that do not
-// survive their own form.
+// survive their own form. The impact column says that every row moves money, as it did: a
+// booked row may carry a type that means a memo row where an export does not say so.
 QByteArray asExport(const QList<QStringList>& records, const QString& kontoname)
 {
-    QByteArray out = "Datum,Brutto,Art,Name,Verwendungszweck\r\n";
+    QByteArray out = "Datum,Brutto,Art,Name,Verwendungszweck,Auswirkung auf Guthaben\r\n";
     for (const QStringList& werte : records) {
         // checkRecord has made sure of dd.mm.<year>; the reader wants four year digits.
         const QString& datum = werte[0];
@@ -289,7 +290,8 @@ QByteArray asExport(const QList<QStringList>& records, const QString& kontoname)
         const QString brutto = (ausgehend ? QStringLiteral("-") : QString()) +
                                (betrag.size() > 2 ? betrag.chopped(2) : QStringLiteral("0")) +
                                u',' + betrag.right(2);
-        appendCsvRow(out, {isoDate, brutto, werte[5], werte[6], werte[7]});
+        appendCsvRow(out, {isoDate, brutto, werte[5], werte[6], werte[7],
+                           ausgehend ? QStringLiteral("Soll") : QStringLiteral("Haben")});
     }
     return out;
 }

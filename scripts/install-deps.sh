@@ -5,8 +5,12 @@
 # needs: Google Benchmark, and on Debian Python 3 for the yardstick (macOS brings its own).
 set -euo pipefail
 
-debian_packages=(cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-translations-l10n)
-mac_packages=(qt cmake ninja)
+# SQLite's C library: Debian's headers come with libsqlite3-dev, macOS has it as a system library.
+debian_packages=(cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    libsqlite3-dev)
+# Homebrew's qt installs every Qt module; Umbuchar needs qtbase and, for Qt's German texts,
+# qttranslations.
+mac_packages=(qtbase qttranslations cmake ninja)
 
 for argument in "$@"; do
     if [ "$argument" = --bench ]; then

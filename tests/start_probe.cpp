@@ -42,7 +42,7 @@ void end(Fenster1* window, const QString& how)
     if (how == "ende") {
         QTest::mouseClick(window->btn_quit(), Qt::LeftButton);
     } else if (how == "tastatur") {
-        QApplication::setActiveWindow(window);
+        window->activateWindow();
         if (!QTest::qWaitForWindowActive(window))
             return;
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);

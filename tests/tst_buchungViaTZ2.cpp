@@ -270,7 +270,7 @@ private slots:
         const ProbeRun run = bundle.run({writeExport(bundle.path("export.csv"), 3), "Giro"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(run.err, "Die Übergabe brach bei Zeile 2 ab; davor wurden 0 von 3 Buchungen "
+        QCOMPARE(run.err, "Die Übergabe brach bei der Buchung aus Zeile 2 ab; davor wurden 0 von 3 Buchungen "
                           "übergeben. " +
                               message.arg(QDir(bundle.contents()).canonicalPath()));
     }
@@ -300,7 +300,7 @@ private slots:
         const ProbeRun run = bundle.run({writeExport(bundle.path("export.csv"), 5), "Giro"}, {},
                                         {"FAIL_AT_RUN=3", "FAIL_HOW=" + how});
         QCOMPARE(run.exitCode, 1);
-        const QString handedOver = "Die Übergabe brach bei Zeile 4 ab; davor wurden 2 von 5 "
+        const QString handedOver = "Die Übergabe brach bei der Buchung aus Zeile 4 ab; davor wurden 2 von 5 "
                                    "Buchungen übergeben. ";
 #ifdef Q_OS_MACOS
         // osascript ends every failed script with status 1 and words of its own around the error,

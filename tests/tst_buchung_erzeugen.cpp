@@ -54,59 +54,64 @@ private slots:
         const QString header = "Datum, Name, Art, Brutto, Verwendungszweck";
         QTest::newRow("comma and blank: blanks stay in texts, not in the amount")
             << QStringList{header, "01.02.2021, Anna, Zahlung, -5, Miete"} << "Giro"
-            << QStringList{"01.02.2021", "01.02.2021", "500", "Giro", "Unbekannt", " Zahlung",
-                           " Anna", " Miete"};
+            << QStringList{"01.02.2021", "01.02.2021", "500",   "Giro",
+                           "Unbekannt",  " Zahlung",   " Anna", " Miete"};
         QTest::newRow("without blanks")
             << QStringList{"Datum,Name,Art,Brutto,Verwendungszweck",
                            "01.02.2021,Anna,Zahlung,-5,Miete"}
-            << "Giro"
-            << QStringList{"01.02.2021", "01.02.2021", "500", "Giro", "Unbekannt", "Zahlung",
-                           "Anna", "Miete"};
+            << "Giro" << QStringList{"01.02.2021", "01.02.2021", "500",  "Giro",
+                                     "Unbekannt",  "Zahlung",    "Anna", "Miete"};
         QTest::newRow("income goes to the account")
             << QStringList{header, "7.3.2021, Bernd, Gutschrift, 7, "} << "Giro"
-            << QStringList{"07.03.2021", "07.03.2021", "700", "Unbekannt", "Giro", " Gutschrift",
-                           " Bernd", " "};
+            << QStringList{"07.03.2021", "07.03.2021",  "700",    "Unbekannt",
+                           "Giro",       " Gutschrift", " Bernd", " "};
         QTest::newRow("quoted current format with Typ and Artikelbezeichnung")
             << QStringList{"\"Datum\",\"Name\",\"Typ\",\"Brutto\",\"Artikelbezeichnung\"",
                            "\"2021-02-01\",\"Anna, Berlin\",\"Zahlung\",\"-1.234,56\","
                            "\"Buch \"\"Faust\"\"\nBand 1\""}
             << "Giro"
-            << QStringList{"01.02.2021",   "01.02.2021", "123456",
-                           "Giro",         "Unbekannt",  "Zahlung",
-                           "Anna, Berlin", "Buch \"Faust\"\nBand 1"};
+            << QStringList{"01.02.2021", "01.02.2021", "123456",       "Giro",
+                           "Unbekannt",  "Zahlung",    "Anna, Berlin", "Buch \"Faust\"\nBand 1"};
         QTest::newRow("empty Art is Sonstiges")
             << QStringList{"Datum,Art,Brutto", "1.1.2021,,5"} << "Giro"
-            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "Giro", "Sonstiges",
-                           "", ""};
+            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt",
+                           "Giro",       "Sonstiges",  "",    ""};
         QTest::newRow("Art of one blank stays")
             << QStringList{"Datum,Art,Brutto", "1.1.2021, ,5"} << "Giro"
             << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "Giro", " ", "", ""};
         QTest::newRow("missing Art, Name and Verwendungszweck columns")
             << QStringList{"Datum,Brutto", "1.1.2021,5"} << "Giro"
-            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "Giro", "Sonstiges",
-                           "", ""};
+            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt",
+                           "Giro",       "Sonstiges",  "",    ""};
         QTest::newRow("a title twice: the later column counts")
             << QStringList{"Datum, Name, Brutto, Name", "1.1.2021, erster, 5, zweiter"} << "Giro"
-            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "Giro", "Sonstiges",
-                           " zweiter", ""};
+            << QStringList{"01.01.2021", "01.01.2021", "500",      "Unbekannt",
+                           "Giro",       "Sonstiges",  " zweiter", ""};
         QTest::newRow("Art and Verwendungszweck win over Typ and Artikelbezeichnung")
             << QStringList{"Datum,Typ,Art,Brutto,Artikelbezeichnung,Verwendungszweck",
                            "1.1.2021,T,A,5,B,V"}
             << "Giro"
             << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "Giro", "A", "", "V"};
-        QTest::newRow("title case counts")
-            << QStringList{"Datum,Brutto,name", "1.1.2021,5,Anna"} << "Giro"
-            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "Giro", "Sonstiges",
-                           "", ""};
+        // Spreadsheets and older tools write titles in other cases.
+        QTest::newRow("letter case of titles does not count")
+            << QStringList{"DATUM,brutto,name", "1.1.2021,5,Anna"} << "Giro"
+            << QStringList{"01.01.2021", "01.01.2021", "500",  "Unbekannt",
+                           "Giro",       "Sonstiges",  "Anna", ""};
         QTest::newRow("account name of one blank is used as it is")
             << QStringList{"Datum,Brutto", "1.1.2021,-5"} << " "
-            << QStringList{"01.01.2021", "01.01.2021", "500", " ", "Unbekannt", "Sonstiges", "",
-                           ""};
+            << QStringList{"01.01.2021", "01.01.2021", "500", " ",
+                           "Unbekannt",  "Sonstiges",  "",    ""};
         QTest::newRow("shell syntax is only text")
             << QStringList{"Datum,Brutto,Name", "1.1.2021,5,\"$(rm -rf ~); `id` | x && y\""}
             << "-Giro"
-            << QStringList{"01.01.2021", "01.01.2021", "500", "Unbekannt", "-Giro", "Sonstiges",
-                           "$(rm -rf ~); `id` | x && y", ""};
+            << QStringList{"01.01.2021",
+                           "01.01.2021",
+                           "500",
+                           "Unbekannt",
+                           "-Giro",
+                           "Sonstiges",
+                           "$(rm -rf ~); `id` | x && y",
+                           ""};
     }
 
     void buildsOneRecord()
@@ -124,7 +129,7 @@ private slots:
     {
         Recorder recorder;
         const auto store = storeOf({"Datum,Brutto,Name,Verwendungszweck", "1.1.2021,5,Anna,Miete",
-                                    "2.1.2021,-6", "3.1.2021,7,Carla"});
+                                    "2.1.2021,-6,,", "3.1.2021,7,Carla,"});
         QCOMPARE(buchung_erzeugen("Giro", store, recorder.lieferung()), 3);
         QCOMPARE(recorder.calls.size(), 3);
         QCOMPARE(recorder.calls[0].mid(6), (QStringList{"Anna", "Miete"}));
@@ -170,31 +175,33 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("no Datum column")
-            << QByteArray("Name,Brutto\nAnna,5")
-            << "Zeile 1: Die Kopfzeile hat keine Spalte „Datum“.";
-        QTest::newRow("no Brutto column")
-            << QByteArray("Datum,Betrag\n1.1.2021,5")
-            << "Zeile 1: Die Kopfzeile hat keine Spalte „Brutto“.";
+        QTest::newRow("no Datum column") << QByteArray("Name,Brutto\nAnna,5")
+                                         << "Zeile 1: Die Kopfzeile hat keine Spalte „Datum“.";
+        QTest::newRow("no Brutto column") << QByteArray("Datum,Betrag\n1.1.2021,5")
+                                          << "Zeile 1: Die Kopfzeile hat keine Spalte „Brutto“.";
         QTest::newRow("date not in the calendar, third data record")
             << QByteArray("Datum,Brutto\n1.1.2021,5\n2.1.2021,6\n31.02.2021,7")
             << "Zeile 4: „31.02.2021“ ist kein gültiges Datum.";
-        QTest::newRow("empty date") << QByteArray("Datum,Brutto\n1.1.2021,5\n ,6")
-                                    << "Zeile 3: Das Datum fehlt.";
-        QTest::newRow("date column beyond a short record")
-            << QByteArray("Brutto,Datum\n5") << "Zeile 2: Das Datum fehlt.";
+        QTest::newRow("empty date")
+            << QByteArray("Datum,Brutto\n1.1.2021,5\n ,6") << "Zeile 3: Das Datum fehlt.";
+        QTest::newRow("a record with fewer fields than the header")
+            << QByteArray("Brutto,Datum\n5")
+            << "Zeile 2 hat nur 1 der 2 Spalten der Kopfzeile – ist die Datei vollständig "
+               "heruntergeladen?";
+        QTest::newRow("an empty date")
+            << QByteArray("Brutto,Datum\n5,") << "Zeile 2: Das Datum fehlt.";
         QTest::newRow("amount with a decimal point")
             << QByteArray("Datum,Brutto\n1.1.2021,\"5.00\"")
             << "Zeile 2: „5.00“ ist kein gültiger Betrag.";
         QTest::newRow("double minus") << QByteArray("Datum,Brutto\n1.1.2021,--3")
                                       << "Zeile 2: „--3“ ist kein gültiger Betrag.";
-        QTest::newRow("empty amount") << QByteArray("Datum,Brutto\n1.1.2021,")
-                                      << "Zeile 2: Der Betrag fehlt.";
+        QTest::newRow("empty amount")
+            << QByteArray("Datum,Brutto\n1.1.2021,") << "Zeile 2: Der Betrag fehlt.";
         QTest::newRow("line counts follow a value with line breaks")
             << QByteArray("Datum,Name,Brutto\n1.1.2021,\"A\r\nB\r\nC\",5\r\nx,Y,6")
             << "Zeile 5: „x“ ist kein gültiges Datum.";
-        QTest::newRow("blank lines count as lines")
-            << QByteArray("Datum,Brutto\n\n\n1.1.2021,fünf") << "Zeile 4: „fünf“ ist kein gültiger Betrag.";
+        QTest::newRow("blank lines count as lines") << QByteArray("Datum,Brutto\n\n\n1.1.2021,fünf")
+                                                    << "Zeile 4: „fünf“ ist kein gültiger Betrag.";
         QTest::newRow("quote left open")
             << QByteArray("Datum,Brutto,Name\n1.1.2021,5,Anna\n2.1.2021,6,\"Bernd\n")
             << "Zeile 3: Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen.";
@@ -204,9 +211,8 @@ private slots:
         QTest::newRow("a fee that is no amount")
             << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,0\n2.1.2021,6,-0.35")
             << "Zeile 3: „-0.35“ ist keine gültige Gebühr.";
-        QTest::newRow("a fee that is a word")
-            << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,zwei")
-            << "Zeile 2: „zwei“ ist keine gültige Gebühr.";
+        QTest::newRow("a fee that is a word") << QByteArray("Datum,Brutto,Gebühr\n1.1.2021,5,zwei")
+                                              << "Zeile 2: „zwei“ ist keine gültige Gebühr.";
         QTest::newRow("an English export without Datum")
             << QByteArray("Date,Time,Name,Gross\n01/02/2024,10:00:00,Anna,5.00")
             << "Zeile 1: Die Datei ist ein englischsprachiger PayPal-Export; Umbuchar liest "
@@ -263,16 +269,17 @@ private slots:
     {
         Recorder recorder;
         recorder.failAtCall = 2;
-        const auto store = storeOf({"Datum,Brutto,Name", "1.1.2021,5,A", "2.1.2021,6,B",
-                                    "3.1.2021,7,C"});
+        const auto store =
+            storeOf({"Datum,Brutto,Name", "1.1.2021,5,A", "2.1.2021,6,B", "3.1.2021,7,C"});
         try {
             buchung_erzeugen("Giro", store, recorder.lieferung());
             QFAIL("the failure was swallowed");
         } catch (const SendAborted& aborted) {
             QCOMPARE(aborted.uebergeben(), 1);
             QCOMPARE(aborted.zeile(), 3);
-            QCOMPARE(aborted.message(), "Die Übergabe brach bei Zeile 3 ab; davor wurden 1 von 3 "
-                                        "Buchungen übergeben. Das Skript ist abgestürzt.");
+            QCOMPARE(aborted.message(),
+                     "Die Übergabe brach bei der Buchung aus Zeile 3 ab; davor wurden 1 von 3 "
+                     "Buchungen übergeben. Das Skript ist abgestürzt.");
         }
         QCOMPARE(recorder.calls.size(), 1);
         QCOMPARE(recorder.calls[0][6], "A");
@@ -283,10 +290,10 @@ private slots:
     void recordsKeptByTheDeliveryKeepTheirValues()
     {
         QList<Buchungssatz> kept;
-        const auto store = storeOf({"Datum,Brutto,Art,Name,Verwendungszweck",
-                                    "31.12.2021,-1.234.567,Überweisung,Anna Lange,Miete Dezember",
-                                    "1.1.2022,5,,Bo,",
-                                    "2.1.2022,6,Zahlung,\"Carla, C.\",\"Buch \"\"Faust\"\", neu\""});
+        const auto store = storeOf(
+            {"Datum,Brutto,Art,Name,Verwendungszweck",
+             "31.12.2021,-1.234.567,Überweisung,Anna Lange,Miete Dezember", "1.1.2022,5,,Bo,",
+             "2.1.2022,6,Zahlung,\"Carla, C.\",\"Buch \"\"Faust\"\", neu\""});
         buchung_erzeugen("Giro", store, [&kept](const Buchungssatz& satz) { kept.append(satz); });
 
         QCOMPARE(kept.size(), 3);
@@ -341,21 +348,20 @@ private slots:
 
         const auto aus = [](const QString& betrag, const QString& art, const QString& name,
                             const QString& zweck) {
-            return QStringList{"01.01.2024", "01.01.2024", betrag, "Giro", "Unbekannt", art, name,
-                               zweck};
+            return QStringList{"01.01.2024", "01.01.2024", betrag, "Giro",
+                               "Unbekannt",  art,          name,   zweck};
         };
         const auto ein = [](const QString& betrag, const QString& art, const QString& name,
                             const QString& zweck) {
-            return QStringList{"01.01.2024", "01.01.2024", betrag, "Unbekannt", "Giro", art, name,
-                               zweck};
+            return QStringList{"01.01.2024", "01.01.2024", betrag, "Unbekannt",
+                               "Giro",       art,          name,   zweck};
         };
         using Rows = QStringList;
         using Bookings = QList<QStringList>;
         // Datum,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,Zugehöriger,Artikelbezeichnung,
         // Auswirkung auf Guthaben
-        QTest::newRow("a debit is booked")
-            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,Soll"}
-            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        QTest::newRow("a debit is booked") << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,Soll"}
+                                           << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
         QTest::newRow("a memo row is skipped")
             << Rows{"1.1.2024,Anna,Allgemeine Autorisierung,EUR,-5,0,A1,,Buch,Memo"} << Bookings{};
         QTest::newRow("Memo with blanks around it")
@@ -381,7 +387,8 @@ private slots:
         QTest::newRow("a fee of zero, and of minus zero, is none")
             << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,\"0,00\",A1,,Buch,Soll",
                     "1.1.2024,Bob,Zahlung,EUR,-6,\"-0,00\",B1,,Buch,Soll"}
-            << Bookings{aus("500", "Zahlung", "Anna", "Buch"), aus("600", "Zahlung", "Bob", "Buch")};
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch"),
+                        aus("600", "Zahlung", "Bob", "Buch")};
         QTest::newRow("an empty fee is none")
             << Rows{"1.1.2024,Anna,Zahlung,EUR,-5, ,A1,,Buch,Soll"}
             << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
@@ -414,6 +421,21 @@ private slots:
             << Rows{"1.1.2024,Shop,,USD,-10,0,P1,,Pro,Soll",
                     "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll"}
             << Bookings{aus("935", "Sonstiges", "Shop", "Pro")};
+        // A row that names no currency is in no euro balance: skipped like any foreign row.
+        QTest::newRow("a row with an empty currency is skipped, the euro row booked")
+            << Rows{"1.1.2024,Anna,Zahlung,EUR,-5,0,A1,,Buch,Soll",
+                    "1.1.2024,Bob,Zahlung,,-6,0,B1,,Buch,Soll"}
+            << Bookings{aus("500", "Zahlung", "Anna", "Buch")};
+        // A cart item carries its payment's code: the payment, listed first, lends its name.
+        QTest::newRow("two foreign rows with one code: the first lends name and type")
+            << Rows{"1.1.2024,Spieleladen,Express-Checkout-Zahlung,USD,-10,0,P1,,Spiel,Soll",
+                    "1.1.2024,Spieleladen,Artikel,USD,-10,0,P1,,Zubehör,Soll",
+                    "1.1.2024,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,P1,,Soll"}
+            << Bookings{aus("935", "Express-Checkout-Zahlung", "Spieleladen", "Spiel")};
+        // With the impact column, the type decides nothing.
+        QTest::newRow("an authorisation the column calls Soll is booked")
+            << Rows{"1.1.2024,Anna,Allgemeine Autorisierung,EUR,-5,0,A1,,Buch,Soll"}
+            << Bookings{aus("500", "Allgemeine Autorisierung", "Anna", "Buch")};
     }
 
     void appliesTheRowRules()
@@ -430,13 +452,108 @@ private slots:
         QCOMPARE(recorder.calls, bookings);
     }
 
+    // Exports without "Auswirkung auf Guthaben": the type and the balance tell what moved.
+    void booksWhatTheBalanceMovedWithoutTheImpactColumn_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<QStringList>>("bookings");
+        QTest::addColumn<QString>("zusammenfassung");
+
+        using Rows = QStringList;
+        using Bookings = QList<QStringList>;
+        const auto buchung = [](const QString& datum, const QString& betrag, bool ausgehend,
+                                const QString& art, const QString& name) {
+            return QStringList{datum,
+                               datum,
+                               betrag,
+                               ausgehend ? "Giro" : "Unbekannt",
+                               ausgehend ? "Unbekannt" : "Giro",
+                               art,
+                               name,
+                               ""};
+        };
+        // Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben
+        // An older layout's authorisation and its payment: PayPal's balance moved -129,00.
+        QTest::newRow("an authorisation before its payment")
+            << Rows{"03.03.2025,08:00:00,Mietwagen,Allgemeine Autorisierung,EUR,\"-129,00\",0,,"
+                    "\"500,00\"",
+                    "05.03.2025,12:00:00,Mietwagen,Website-Zahlung,EUR,\"-129,00\",0,,\"371,00\""}
+            << Bookings{buchung("05.03.2025", "12900", true, "Website-Zahlung", "Mietwagen")}
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 1, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -129,00 €; Guthabenabgleich: stimmt";
+        // A cancelled payment repeats the balance before it.
+        QTest::newRow("a row whose balance did not move")
+            << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,-5,0,,95",
+                    "02.03.2025,08:00:00,B,Website-Zahlung,EUR,-12,0,,95",
+                    "03.03.2025,08:00:00,C,Zahlung,EUR,-5,0,,90"}
+            << Bookings{buchung("01.03.2025", "500", true, "Zahlung", "A"),
+                        buchung("03.03.2025", "500", true, "Zahlung", "C")}
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 1, fremde Währung 0; Summe: -10,00 €; Guthabenabgleich: stimmt";
+        // Item rows under their payment, with "..." where the values would be.
+        QTest::newRow("item rows with placeholders")
+            << Rows{"01.03.2025,08:00:00,Shop,Zahlung,EUR,-30,0,-30,70",
+                    "01.03.2025,08:00:00,Shop,Artikel,EUR,-10,...,...,...",
+                    "01.03.2025,08:00:00,Shop,Artikel,EUR,-20,…,…,…"}
+            << Bookings{buchung("01.03.2025", "3000", true, "Zahlung", "Shop")}
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 2, fremde Währung 0; Summe: -30,00 €; Guthabenabgleich: stimmt";
+        // One public importer's test export writes fees without their sign: Netto tells the
+        // way, and the row is named because Gebühr says otherwise.
+        QTest::newRow("a fee without its sign goes the way Netto says")
+            << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,0,0,0,10",
+                    "02.03.2025,08:00:00,Erika,Verkauf,EUR,25,\"1,5\",\"23,5\",\"33,5\""}
+            << Bookings{buchung("01.03.2025", "000", false, "Zahlung", "A"),
+                        buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
+                        buchung("02.03.2025", "150", true, "Gebühr", "PayPal")}
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: weicht ab ab "
+               "Zeile 3: die Gebühr ist nicht Netto weniger Brutto";
+        QTest::newRow("Netto without a fee books the difference")
+            << Rows{"02.03.2025,08:00:00,Erika,Verkauf,EUR,25,,\"23,5\",\"33,5\""}
+            << Bookings{buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
+                        buchung("02.03.2025", "150", true, "Gebühr", "PayPal")}
+            << "Buchungen: 2 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: stimmt";
+        // A filtered export, listed newest first: a row of -5,00 is missing before line 2.
+        QTest::newRow("a filtered export, newest first")
+            << Rows{"03.03.2025,08:00:00,C,Zahlung,EUR,-5,0,,80",
+                    "01.03.2025,08:00:00,A,Zahlung,EUR,-5,0,,90"}
+            << Bookings{buchung("03.03.2025", "500", true, "Zahlung", "C"),
+                        buchung("01.03.2025", "500", true, "Zahlung", "A")}
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -10,00 €; Guthabenabgleich: weicht ab ab "
+               "Zeile 2: bucht -5,00 €, das Guthaben ändert sich dort um -10,00 €";
+    }
+
+    void booksWhatTheBalanceMovedWithoutTheImpactColumn()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<QStringList>, bookings);
+        QFETCH(QString, zusammenfassung);
+
+        Recorder recorder;
+        Uebersicht uebersicht;
+        const auto store = storeOf(
+            QStringList{"Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben"} + rows);
+        buchung_erzeugen("Giro", store, recorder.lieferung(), {}, [&](const Uebersicht& u) {
+            uebersicht = u;
+            return true;
+        });
+        QCOMPARE(recorder.calls, bookings);
+        QCOMPARE(uebersicht.zusammenfassung(), zusammenfassung);
+    }
+
     void findsTheTypeWhereEachLayoutPutsIt_data()
     {
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("art");
-        QTest::newRow("statement: Beschreibung") << "Datum,Brutto,Beschreibung" << "B";
-        QTest::newRow("Typ before Beschreibung") << "Datum,Beschreibung,Brutto,Typ" << "T";
-        QTest::newRow("Art before both") << "Art,Datum,Beschreibung,Brutto,Typ" << "A";
+        QTest::newRow("statement: Beschreibung") << "Datum,Brutto,Beschreibung"
+                                                 << "B";
+        QTest::newRow("Typ before Beschreibung") << "Datum,Beschreibung,Brutto,Typ"
+                                                 << "T";
+        QTest::newRow("Art before both") << "Art,Datum,Beschreibung,Brutto,Typ"
+                                         << "A";
     }
 
     void findsTheTypeWhereEachLayoutPutsIt()
@@ -446,7 +563,9 @@ private slots:
         // Every column's value is its title's first letter.
         QStringList values;
         for (const QString& title : header.split(u','))
-            values.append(title == u"Datum" ? "1.1.2024" : title == u"Brutto" ? "5" : title.first(1));
+            values.append(title == u"Datum"    ? "1.1.2024"
+                          : title == u"Brutto" ? "5"
+                                               : title.first(1));
         Recorder recorder;
         buchung_erzeugen("Giro", storeOf({header, values.join(u',')}), recorder.lieferung());
         QCOMPARE(recorder.calls.size(), 1);
@@ -456,8 +575,8 @@ private slots:
     void readsASemicolonFileAtItsSemicolons()
     {
         Recorder recorder;
-        const auto store = storeFromFileText(
-            "Datum;Name;Brutto;Verwendungszweck\r\n01.02.2024;\"Müller; Söhne\";-79,9;\"a, b\"\r\n");
+        const auto store = storeFromFileText("Datum;Name;Brutto;Verwendungszweck\r\n01.02.2024;"
+                                             "\"Müller; Söhne\";-79,9;\"a, b\"\r\n");
         buchung_erzeugen("Giro", store, recorder.lieferung());
         QCOMPARE(recorder.calls,
                  (QList<QStringList>{{"01.02.2024", "01.02.2024", "7990", "Giro", "Unbekannt",
@@ -476,14 +595,16 @@ private slots:
             << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
                            "2.1.2024,09:00:00,B,Verkauf,EUR,\"20,00\",\"-1,00\",B1,,\"114,00\""}
             << false
-            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, fremde Währung 0; "
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; "
                "Summe: 14,00 €; Guthabenabgleich: stimmt";
         QTest::newRow("money kept in dollars reaches no booking")
             << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
                            "2.1.2024,09:00:00,B,Verkauf,USD,\"20,00\",0,U1,,\"20,00\"",
                            "3.1.2024,09:00:00,C,Verkauf,USD,\"2,50\",0,U2,,\"22,50\""}
             << true
-            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2 (davon "
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 2 (davon "
                "ohne Euro-Gegenbuchung 2: 22,50 USD); Summe: -5,00 €; Guthabenabgleich: stimmt";
         QTest::newRow("both legs of a conversion are covered by its euro side")
             << QStringList{"1.1.2024,10:00:00,G,Zahlung,USD,-10,0,P1,,-10",
@@ -491,34 +612,45 @@ private slots:
                            "1.1.2024,10:00:00,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,"
                            "P1,\"90,65\""}
             << false
-            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2; "
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 2; "
                "Summe: -9,35 €; Guthabenabgleich: stimmt";
+        // Without the impact column the type tells the cart item as a memo row.
         QTest::newRow("a cart item with its payment's code is covered by the same euro side")
             << QStringList{"1.1.2024,10:00:00,G,Zahlung,USD,-10,0,P1,,-10",
                            "1.1.2024,10:00:00,G,Warenkorbartikel,USD,-10,0,P1,,-10",
                            "1.1.2024,10:00:00,,Allgemeine Währungsumrechnung,EUR,\"-9,35\",0,C2,"
                            "P1,\"90,65\""}
             << false
-            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 2; "
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 1, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 1; "
                "Summe: -9,35 €; Guthabenabgleich: stimmt";
         QTest::newRow("bookings that miss a change of the balance")
             << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
                            "3.1.2024,09:00:00,C,Zahlung,EUR,\"-7,00\",0,C1,,\"80,00\""}
             << true
-            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
-               "Summe: -12,00 €; Guthabenabgleich: weicht ab, das Euro-Guthaben ändert sich um "
-               "-20,00 €";
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -12,00 €; Guthabenabgleich: weicht ab ab "
+               "Zeile 3: bucht -7,00 €, das Guthaben ändert sich dort um -15,00 €";
+        // A booked row without a balance cannot be followed: the send is asked about, the
+        // file is not refused.
         QTest::newRow("a balance missing makes the check impossible, not the file")
             << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"",
                            "3.1.2024,09:00:00,C,Zahlung,EUR,\"-7,00\",0,C1,,"}
-            << false
-            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
-               "Summe: -12,00 €; Guthabenabgleich: nicht prüfbar";
+            << true
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -12,00 €; Guthabenabgleich: nicht prüfbar, "
+               "Zeile 3 nennt kein Guthaben";
         QTest::newRow("so does a time that is none")
-            << QStringList{"1.1.2024,10 Uhr,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\""}
-            << false
-            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, fremde Währung 0; "
-               "Summe: -5,00 €; Guthabenabgleich: nicht prüfbar";
+            << QStringList{"1.1.2024,10 Uhr,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\""} << true
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -5,00 €; Guthabenabgleich: nicht prüfbar, "
+               "Zeile 2 hat keine lesbare Uhrzeit";
+        QTest::newRow("and a balance that is none")
+            << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,offen"} << true
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -5,00 €; Guthabenabgleich: nicht prüfbar, "
+               "Zeile 2 hat kein lesbares Guthaben";
     }
 
     void tellsWhatTheSendWillDoBeforeTheFirstHandOff()
@@ -557,8 +689,8 @@ private slots:
 
     void feeBookingsCountInProgressAndAborts()
     {
-        const auto store = storeOf({"Datum,Brutto,Gebühr,Name", "1.1.2024,50,-2,A",
-                                    "2.1.2024,-6,,B"});
+        const auto store =
+            storeOf({"Datum,Brutto,Gebühr,Name", "1.1.2024,50,-2,A", "2.1.2024,-6,,B"});
         Recorder recorder;
         QList<std::pair<qsizetype, qsizetype>> asked;
         const auto weiter = [&](qsizetype uebergeben, qsizetype gesamt) {
@@ -585,8 +717,9 @@ private slots:
         } catch (const SendAborted& aborted) {
             QCOMPARE(aborted.uebergeben(), 1);
             QCOMPARE(aborted.zeile(), 2);
-            QCOMPARE(aborted.message(), "Die Übergabe brach bei Zeile 2 ab; davor wurden 1 von 3 "
-                                        "Buchungen übergeben. Das Skript ist abgestürzt.");
+            QCOMPARE(aborted.message(),
+                     "Die Übergabe brach bei der Gebühr zu Zeile 2 ab; davor wurden 1 von 3 "
+                     "Buchungen übergeben. Das Skript ist abgestürzt.");
         }
     }
 
@@ -603,19 +736,19 @@ private slots:
         const qsizetype ohneName = 53 + 8 * zeiger;
         const QString header = "Datum,Brutto,Name,Verwendungszweck,Gebühr,Hinweis";
         QTest::newRow("a value one byte too long")
-            << QStringList{header, "1.1.2024,5,ABCDEFGHIJKLMNOPQRST"} << qsizetype(20)
+            << QStringList{header, "1.1.2024,5,ABCDEFGHIJKLMNOPQRST,,,"} << qsizetype(20)
             << qsizetype(1000)
             << "Zeile 2: Der Name ist mit 20 Byte zu lang für einen Lauf des Buchungsskripts "
                "(höchstens 19 Byte).";
         QTest::newRow("a value at the limit")
-            << QStringList{header, "1.1.2024,5,ABCDEFGHIJKLMNOPQRS"} << qsizetype(20)
+            << QStringList{header, "1.1.2024,5,ABCDEFGHIJKLMNOPQRS,,,"} << qsizetype(20)
             << qsizetype(1000) << QString();
         QTest::newRow("bytes, not characters")
-            << QStringList{header, "1.1.2024,5,ÄÖÜÄÖÜÄÖÜÄ"} << qsizetype(20) << qsizetype(1000)
+            << QStringList{header, "1.1.2024,5,ÄÖÜÄÖÜÄÖÜÄ,,,"} << qsizetype(20) << qsizetype(1000)
             << "Zeile 2: Der Name ist mit 20 Byte zu lang für einen Lauf des Buchungsskripts "
                "(höchstens 19 Byte).";
         QTest::newRow("the values together")
-            << QStringList{header, "1.1.2024,5,,", "1.1.2024,5,ABCDEFGHIJ,KLMNOPQRST"}
+            << QStringList{header, "1.1.2024,5,,,,", "1.1.2024,5,ABCDEFGHIJ,KLMNOPQRST,,"}
             << qsizetype(1000) << ohneName + 19
             << QStringLiteral("Zeile 3: Die Werte der Buchung sind zusammen zu lang für einen "
                               "Lauf des Buchungsskripts (%1 von höchstens %2 Byte).")
@@ -624,13 +757,13 @@ private slots:
         // The row's booking takes ohneName + 2; Gebühr and PayPal take three bytes more than
         // Sonstiges and A.
         QTest::newRow("the fee booking, at its row's line")
-            << QStringList{header, "1.1.2024,5,A,x,-5"} << qsizetype(1000) << ohneName + 4
+            << QStringList{header, "1.1.2024,5,A,x,-5,"} << qsizetype(1000) << ohneName + 4
             << QStringLiteral("Zeile 2: Die Werte der Buchung sind zusammen zu lang für einen "
                               "Lauf des Buchungsskripts (%1 von höchstens %2 Byte).")
                    .arg(ohneName + 5)
                    .arg(ohneName + 4);
         QTest::newRow("a NUL in a value")
-            << QStringList{header, "1.1.2024,5,A,B", QString("2.1.2024,5,A,B") + QChar(0) + "C"}
+            << QStringList{header, "1.1.2024,5,A,B,,", QString("2.1.2024,5,A,B") + QChar(0) + "C,,"}
             << qsizetype(1000) << qsizetype(1000)
             << "Zeile 3: Der Verwendungszweck enthält ein Nullzeichen, das sich nicht an das "
                "Buchungsskript übergeben lässt.";
@@ -677,9 +810,14 @@ private slots:
         QTest::newRow("a NUL") << QString("Gi") + QChar(0) + "ro"
                                << "Der Kontoname enthält ein Nullzeichen, das sich nicht an das "
                                   "Buchungsskript übergeben lässt.";
-        QTest::newRow("too long") << QString(20, u'K')
-                                  << "Der Kontoname ist zu lang, um ihn an das Buchungsskript zu "
-                                     "übergeben.";
+        // 19 bytes and the NUL fill a value of 20.
+        QTest::newRow("one byte too long") << QString(20, u'K')
+                                           << "Der Kontoname ist zu lang, um ihn an das "
+                                              "Buchungsskript zu übergeben.";
+        QTest::newRow("two-byte letters, one byte too long")
+            << QString(10, u'Ä')
+            << "Der Kontoname ist zu lang, um ihn an das Buchungsskript zu "
+               "übergeben.";
     }
 
     // Before any row: the file is not at fault.
@@ -696,6 +834,135 @@ private slots:
             QFAIL("the file was blamed");
         } catch (const UmbucharError& error) {
             QCOMPARE(error.message(), message);
+        }
+    }
+
+    // What a record of handed-over bookings knows a booking by, in hand-off order.
+    void keysEachBookingAsPayPalDoes_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("schluessel");
+
+        // Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode
+        QTest::newRow("by transaction code, a fee marked")
+            << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
+                           "2.1.2024,11:00:00,Erika,Verkauf,50,\"-1,78\",B2"}
+            << QStringList{"T:A1", "T:B2", "T:B2:Gebühr"};
+        QTest::newRow("a code on two booked rows")
+            << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
+                           "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1"}
+            << QStringList{"T:A1", "T:A1#2"};
+        // Without a code: the same date and amount written otherwise is the same booking;
+        // two genuine identical rows stay two.
+        QTest::newRow("without a code") << QStringList{"1.1.2024,10:00,Anna,Zahlung,\"-5,00\",0,",
+                                                       "01.01.2024,10:00:00,Anna,Zahlung,-5,0, ",
+                                                       "01.01.2024,10:00:01,Anna,Zahlung,-5,0,"}
+                                        << QStringList{"Z:01.01.2024|36000|-500|Anna|Zahlung#1",
+                                                       "Z:01.01.2024|36000|-500|Anna|Zahlung#2",
+                                                       "Z:01.01.2024|36001|-500|Anna|Zahlung#1"};
+        QTest::newRow("skipped rows have no key")
+            << QStringList{"1.1.2024,10:00:00,Anna,Allgemeine Autorisierung,-5,0,A1",
+                           "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A2"}
+            << QStringList{"T:A2"};
+    }
+
+    void keysEachBookingAsPayPalDoes()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, schluessel);
+        Recorder recorder;
+        QStringList keys;
+        const Auswahl auswahl{[&](const QStringList& k) {
+                                  keys = k;
+                                  return QList<bool>();
+                              },
+                              {},
+                              {}};
+        const auto store =
+            storeOf(QStringList{"Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode"} + rows);
+        buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(), auswahl);
+        QCOMPARE(keys, schluessel);
+        QCOMPARE(recorder.calls.size(), schluessel.size());
+    }
+
+    // A send that failed at the fee of a row goes on with that fee alone: the other bookings
+    // are passed over, and counts and numbers are those of the chosen ones.
+    void handsOverOnlyTheChosenBookings()
+    {
+        Recorder recorder;
+        const auto store =
+            storeOf({"Datum,Name,Brutto,Gebühr,Transaktionscode", "1.1.2024,Anna,-5,0,A1",
+                     "2.1.2024,Erika,50,\"-1,78\",B2", "3.1.2024,Carla,7,0,C3"});
+        QList<qsizetype> begonnen, uebergeben;
+        QList<qsizetype> gefragt;
+        const Auswahl auswahl{[](const QStringList& schluessel) {
+                                  return QList<bool>{false, false, schluessel.size() == 4, true};
+                              },
+                              [&](qsizetype n) { begonnen.append(n); },
+                              [&](qsizetype n) { uebergeben.append(n); }};
+        const qsizetype sent = buchung_erzeugen(
+            "Giro", store, recorder.lieferung(),
+            [&](qsizetype schon, qsizetype gesamt) {
+                gefragt.append(gesamt * 10 + schon);
+                return true;
+            },
+            {}, uebergabegrenzen(), auswahl);
+        QCOMPARE(sent, 2);
+        QCOMPARE(recorder.calls.size(), 2);
+        QCOMPARE(recorder.calls[0].at(5), "Gebühr");
+        QCOMPARE(recorder.calls[1].at(6), "Carla");
+        QCOMPARE(begonnen, (QList<qsizetype>{2, 3}));
+        QCOMPARE(uebergeben, (QList<qsizetype>{2, 3}));
+        // Asked before Erika's row (her fee goes out) and Carla's, never before Anna's.
+        QCOMPARE(gefragt, (QList<qsizetype>{20, 21}));
+    }
+
+    void takesAnAccountNameAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("kontoname");
+        QTest::newRow("19 bytes") << QString(19, u'K');
+        QTest::newRow("two-byte letters, 19 bytes") << QString(9, u'Ä') + u'K';
+    }
+
+    void takesAnAccountNameAtTheLimit()
+    {
+        QFETCH(QString, kontoname);
+        Recorder recorder;
+        QCOMPARE(buchung_erzeugen(kontoname, storeOf({"Datum,Brutto", "1.1.2024,5"}),
+                                  recorder.lieferung(), {}, {}, Uebergabegrenzen{20, 1000}),
+                 1);
+        QCOMPARE(recorder.calls.first().at(4), kontoname);
+    }
+
+    // Under this system's own limits: a purpose text too long to pass unmeasured, yet short
+    // enough for one run, goes out whole; one byte more is refused before any hand-off.
+    void measuresALongRecordUnderTheRealLimits_data()
+    {
+        QTest::addColumn<qsizetype>("ueberGrenze");
+        QTest::newRow("the largest value a run carries") << qsizetype(0);
+        QTest::newRow("one byte more") << qsizetype(1);
+    }
+
+    void measuresALongRecordUnderTheRealLimits()
+    {
+        QFETCH(qsizetype, ueberGrenze);
+        const Uebergabegrenzen grenzen = uebergabegrenzen();
+        const QString zweck(grenzen.wertBytes - 1 + ueberGrenze, u'x');
+        Recorder recorder;
+        const auto store = storeOf({"Datum,Brutto,Verwendungszweck", "1.1.2024,5," + zweck});
+        try {
+            buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, grenzen);
+            QCOMPARE(ueberGrenze, 0);
+            QCOMPARE(recorder.calls.size(), 1);
+            QCOMPARE(recorder.calls.first().at(7), zweck);
+        } catch (const ExportRefused& refusal) {
+            QCOMPARE(ueberGrenze, 1);
+            QVERIFY(recorder.calls.isEmpty());
+            QCOMPARE(refusal.message(), QStringLiteral("Zeile 2: Der Verwendungszweck ist mit %1 "
+                                                       "Byte zu lang für einen Lauf des "
+                                                       "Buchungsskripts (höchstens %2 Byte).")
+                                            .arg(zweck.size())
+                                            .arg(grenzen.wertBytes - 1));
         }
     }
 

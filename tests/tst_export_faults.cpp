@@ -81,7 +81,8 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 // A real 2×2 RGB picture: what lands in the dialog when someone picks the wrong file.
 QByteArray smallPng()
 {
-    const QByteArray header = bigEndian32(2) + bigEndian32(2) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    const QByteArray header =
+        bigEndian32(2) + bigEndian32(2) + QByteArray("\x08\x02\x00\x00\x00", 5);
     const QByteArray rows = QByteArray("\x00\xFF\x00\x00\x00\xFF\x00", 7) +
                             QByteArray("\x00\x00\x00\xFF\xFF\xFF\xFF", 7);
     const QByteArray zlibStream = qCompress(rows).mid(4); // qCompress puts the length first
@@ -96,11 +97,11 @@ QByteArray zipWithExport()
     const QByteArray name = "export.csv";
     const QByteArray content = "Datum,Brutto,Name\r\n1.1.2021,5,Anna\r\n";
     const quint32 crc = crc32(content);
-    const QByteArray sizes = littleEndian(crc, 4) + littleEndian(content.size(), 4) +
-                             littleEndian(content.size(), 4);
+    const QByteArray sizes =
+        littleEndian(crc, 4) + littleEndian(content.size(), 4) + littleEndian(content.size(), 4);
     const QByteArray version = littleEndian(20, 2);
-    const QByteArray flagsMethodTimeDate = littleEndian(0, 2) + littleEndian(0, 2) +
-                                           littleEndian(0x6000, 2) + littleEndian(0x5221, 2);
+    const QByteArray flagsMethodTimeDate =
+        littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(0x6000, 2) + littleEndian(0x5221, 2);
 
     const QByteArray local = littleEndian(0x04034B50, 4) + version + flagsMethodTimeDate + sizes +
                              littleEndian(name.size(), 2) + littleEndian(0, 2) + name + content;
@@ -140,14 +141,16 @@ private slots:
         const QString noDatum = "Zeile 1: Die Kopfzeile hat keine Spalte „Datum“.";
 
         QTest::newRow("a PNG picture") << smallPng() << noDatum << Bookings{};
-        QTest::newRow("a ZIP archive with an export inside") << zipWithExport() << noDatum
-                                                             << Bookings{};
+        QTest::newRow("a ZIP archive with an export inside")
+            << zipWithExport() << noDatum << Bookings{};
 
         QTest::newRow("10 MB header without a line break")
             << "Datum,Brutto," + QByteArray(tenMegabytes, 'x') << QString() << Bookings{};
         QTest::newRow("10 MB record without a line break, refused")
             << "Datum,Brutto\n" + QByteArray(tenMegabytes, 'x')
-            << "Zeile 2: „" + QString(40, u'x') + "…“ ist kein gültiges Datum." << Bookings{};
+            << "Zeile 2 hat nur 1 der 2 Spalten der Kopfzeile – ist die Datei vollständig "
+               "heruntergeladen?"
+            << Bookings{};
 #ifndef Q_OS_MACOS
         // Linux takes one argument of a new process up to 32 pages, its NUL included.
         QTest::newRow("10 MB purpose text without a line break, refused")
@@ -251,8 +254,8 @@ private slots:
     {
         QFETCH(QString, afterLoading);
         QTemporaryDir dir;
-        const QString path = writeFile(dir, "export.csv",
-                                       "Datum,Brutto,Name\n1.1.2021,5,Anna\n2.1.2021,-6,Bernd\n");
+        const QString path =
+            writeFile(dir, "export.csv", "Datum,Brutto,Name\n1.1.2021,5,Anna\n2.1.2021,-6,Bernd\n");
         QVERIFY(!path.isEmpty());
         const Zeilenspeicher store = readExport(path);
 
@@ -269,14 +272,12 @@ private slots:
         }
 
         QList<QStringList> handedOver;
-        const qsizetype count = buchung_erzeugen("Giro", store, [&](const Buchungssatz& satz) {
-            handedOver.append(satz.alsListe());
-        });
+        const qsizetype count = buchung_erzeugen(
+            "Giro", store, [&](const Buchungssatz& satz) { handedOver.append(satz.alsListe()); });
         QCOMPARE(count, 2);
-        QCOMPARE(handedOver,
-                 (QList<QStringList>{record("01.01.2021", "500", "Anna"),
-                                     {"02.01.2021", "02.01.2021", "600", "Giro", "Unbekannt",
-                                      "Sonstiges", "Bernd", ""}}));
+        QCOMPARE(handedOver, (QList<QStringList>{record("01.01.2021", "500", "Anna"),
+                                                 {"02.01.2021", "02.01.2021", "600", "Giro",
+                                                  "Unbekannt", "Sonstiges", "Bernd", ""}}));
     }
 };
 

@@ -189,7 +189,7 @@ private slots:
         RecordingDialogs dialogs;
         Fenster1 window(dialogs);
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.btn_quit()->setFocus();
 
@@ -207,7 +207,7 @@ private slots:
         RecordingDialogs dialogs;
         Fenster1 window(dialogs);
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         QCOMPARE(QApplication::focusWidget(), window.ed_Kontoname());

@@ -3,8 +3,8 @@
 // the bridge finds Contents/Resources/buchungViaTZ2.scpt beside it: the recording script,
 // which records the values of every run and fails on request.
 
-#include "FileTypes.h"
 #include "Fenster1.h"
+#include "FileTypes.h"
 #include "RecordingDialogs.h"
 #include "RecordingScript.h"
 
@@ -23,17 +23,22 @@
 namespace {
 
 const QList<QStringList> aktuellesFormatFuerGirokonto = {
-    {"03.01.2024", "03.01.2024", "123456", "Girokonto", "Unbekannt", "Handyzahlung",
-     "Müller, Jörg", "Fahrrad \"Stadtflitzer\" 28 Zoll"},
-    {"04.01.2024", "04.01.2024", "1250", "Unbekannt", "Girokonto",
-     "Zahlung im Einzugsverfahren", "Anna Weiß", ""},
-    {"05.01.2024", "05.01.2024", "005", "Girokonto", "Unbekannt", "Sonstiges",
-     "Straßenbahn GmbH", "Fahrkarte; Zone $(AB)"},
+    {"03.01.2024", "03.01.2024", "123456", "Girokonto", "Unbekannt", "Handyzahlung", "Müller, Jörg",
+     "Fahrrad \"Stadtflitzer\" 28 Zoll"},
+    {"04.01.2024", "04.01.2024", "1250", "Unbekannt", "Girokonto", "Zahlung im Einzugsverfahren",
+     "Anna Weiß", ""},
+    {"05.01.2024", "05.01.2024", "005", "Girokonto", "Unbekannt", "Sonstiges", "Straßenbahn GmbH",
+     "Fahrkarte; Zone $(AB)"},
     {"06.01.2024", "06.01.2024", "25000", "Unbekannt", "Girokonto", "Spende erhalten",
      "Bäckerei Süß", "Brötchen"},
 };
 
-enum class Then { Nothing, CancelDialog, DeleteFile };
+enum class Then
+{
+    Nothing,
+    CancelDialog,
+    DeleteFile
+};
 
 } // namespace
 
@@ -221,8 +226,9 @@ private slots:
         QCOMPARE(m_dialogs.shownMessages.size(), 1);
         const QString message = m_dialogs.shownMessages.first();
         // The third booking stands on line 5: the second one's purpose spans two lines.
-        QVERIFY2(message.startsWith("Die Übergabe brach bei Zeile 5 ab; davor wurden 2 von 4 "
-                                    "Buchungen übergeben."),
+        QVERIFY2(message.startsWith(
+                     "Die Übergabe brach bei der Buchung aus Zeile 5 ab; davor wurden 2 von 4 "
+                     "Buchungen übergeben."),
                  qPrintable(message));
         // Long lines of the script's error output are wrapped; osascript's name the script's path.
         QVERIFY2(QString(message).replace(u'\n', u' ').contains("Saldora antwortet nicht"),
@@ -264,11 +270,13 @@ private slots:
         window.btn_save_Action();
 
         QCOMPARE(runs(), QList<QStringList>());
-        QCOMPARE(m_dialogs.shownMessages,
-                 QStringList{"Die Übergabe brach bei Zeile 2 ab; davor wurden 0 von 4 Buchungen "
-                             "übergeben. Das Senden wurde abgebrochen, während das Buchungsskript "
-                             "lief; der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, "
-                             "ist ungewiss; bitte in Saldora nachsehen."});
+        QCOMPARE(
+            m_dialogs.shownMessages,
+            QStringList{
+                "Die Übergabe brach bei der Buchung aus Zeile 2 ab; davor wurden 0 von 4 Buchungen "
+                "übergeben. Das Senden wurde abgebrochen, während das Buchungsskript "
+                "lief; der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, "
+                "ist ungewiss; bitte in Saldora nachsehen."});
         QVERIFY(m_dialogs.confirmations.isEmpty());
     }
 
@@ -289,16 +297,28 @@ private slots:
             "2.1.2024,09:00:00,B,Verkauf,USD,\"20,00\",0,U1,,\"20,00\"\n"
             "3.1.2024,09:00:00,C,Verkauf,USD,\"2,50\",0,U2,,\"22,50\"\n";
         const QStringList question{"2 Zeilen in fremder Währung (22,50 USD) haben keine "
-                                   "Euro-Gegenbuchung und werden nicht gebucht – trotzdem "
-                                   "senden?"};
+                                   "Euro-Gegenbuchung und werden nicht gebucht; das Geld bleibt "
+                                   "im PayPal-Guthaben dieser Währung. Trotzdem senden?"};
         QTest::newRow("dollars kept in PayPal, Abbrechen")
             << dollarsKept << false << question << 0 << 0;
-        QTest::newRow("dollars kept in PayPal, Senden") << dollarsKept << true << question << 1 << 1;
+        QTest::newRow("dollars kept in PayPal, Senden")
+            << dollarsKept << true << question << 1 << 1;
 
         QFile ordinary(QStringLiteral(FIXTURE_DIR "/aktivitaeten.csv"));
         QVERIFY(ordinary.open(QIODevice::ReadOnly));
         QTest::newRow("an ordinary activity download is not asked about")
             << ordinary.readAll() << false << QStringList() << 7 << 1;
+
+        // The same download with the sale of 05.03. filtered out: the question names the line
+        // where PayPal's balance moves otherwise than the bookings.
+        QFile filtered(QStringLiteral(FIXTURE_DIR "/gefiltert.csv"));
+        QVERIFY(filtered.open(QIODevice::ReadOnly));
+        QTest::newRow("a filtered export, asked with its line")
+            << filtered.readAll() << false
+            << QStringList{"Die Buchungen folgen nicht dem Euro-Guthaben der Datei: Zeile 4 bucht "
+                           "-120,00 €, das Guthaben ändert sich dort um -71,78 €. Trotzdem "
+                           "senden?"}
+            << 0 << 0;
     }
 
     void surprisingExportIsAskedAboutFirst()
@@ -395,9 +415,8 @@ private slots:
         const QString missing = m_work.filePath("fehlt.csv");
         choose(window, missing);
 
-        QCOMPARE(m_dialogs.shownMessages,
-                 QStringList{"Datei " + QDir::toNativeSeparators(missing) +
-                             " ist nicht vorhanden"});
+        QCOMPARE(m_dialogs.shownMessages, QStringList{"Datei " + QDir::toNativeSeparators(missing) +
+                                                      " ist nicht vorhanden"});
         QCOMPARE(window.zeilen().anz_zeilen(), 4);
         QCOMPARE(window.StaticText3()->text(), QString()); // no name of a file that is not loaded
 

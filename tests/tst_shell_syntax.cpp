@@ -90,8 +90,7 @@ struct ShellExport
         bool ausgehend = false;
         for (const QString& value : shellValues(dir.path())) {
             bytes += csvRow({"1.1.2021", ausgehend ? "-5" : "5", value, value, value});
-            records.append({"01.01.2021", "01.01.2021", "500",
-                            ausgehend ? kontoname : "Unbekannt",
+            records.append({"01.01.2021", "01.01.2021", "500", ausgehend ? kontoname : "Unbekannt",
                             ausgehend ? "Unbekannt" : kontoname, value, value, value});
             ausgehend = !ausgehend;
         }
@@ -122,13 +121,15 @@ private slots:
         QVERIFY(QFile::exists(shellExport.path));
         QTemporaryDir workingDirectory;
 
-        const Run run = runProgram(QStringLiteral(VORSCHAU_PATH),
-                                   {shellExport.path, shellExport.kontoname},
-                                   workingDirectory.path());
+        const Run run =
+            runProgram(QStringLiteral(VORSCHAU_PATH), {shellExport.path, shellExport.kontoname},
+                       workingDirectory.path());
         QCOMPARE(QString::fromUtf8(run.err),
-                 QStringLiteral("Buchungen: %1 (davon Gebühren: 0); übersprungen: Memo 0, fremde "
+                 QStringLiteral("Buchungen: %1 (davon Gebühren: 0); übersprungen: Memo 0, ohne "
+                                "Wirkung auf das Guthaben 0, fremde "
                                 "Währung 0; Summe: %2,00 €; Guthabenabgleich: ohne Spalte "
-                                "„Guthaben“ nicht möglich\n")
+                                "„Guthaben“ nicht möglich; schon übergeben an dieses "
+                                "Konto: 0\n")
                      .arg(shellExport.records.size())
                      // 5 in, 5 out, 5 in, ...
                      .arg(5 * (shellExport.records.size() % 2)));
@@ -137,7 +138,8 @@ private slots:
                               shellExport.expectedRows());
 
         QCOMPARE(entries(workingDirectory.path()), QStringList());
-        QCOMPARE(entries(shellExport.dir.path()), QStringList{QFileInfo(shellExport.path).fileName()});
+        QCOMPARE(entries(shellExport.dir.path()),
+                 QStringList{QFileInfo(shellExport.path).fileName()});
     }
 
 #ifdef BOOKING_STANDIN_PATH
@@ -155,10 +157,9 @@ private slots:
         QTemporaryDir dataHome;
         QTemporaryDir workingDirectory;
 
-        const Run run = runProgram(probe,
-                                   {shellExport.path, shellExport.kontoname},
-                                   workingDirectory.path(),
-                                   StandIn::journalSetting(dataHome.path()));
+        const Run run =
+            runProgram(probe, {shellExport.path, shellExport.kontoname}, workingDirectory.path(),
+                       StandIn::journalSetting(dataHome.path()));
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.out, QByteArray::number(shellExport.records.size()) + '\n');
 
@@ -170,10 +171,12 @@ private slots:
                      shellExport.expectedRows());
 
         QCOMPARE(entries(workingDirectory.path()), QStringList());
-        QCOMPARE(entries(shellExport.dir.path()), QStringList{QFileInfo(shellExport.path).fileName()});
-        QCOMPARE(entries(dataHome.path()),
-                 QStringList{QDir(dataHome.path()).relativeFilePath(journal.fileName()).section(
-                     u'/', 0, 0)});
+        QCOMPARE(entries(shellExport.dir.path()),
+                 QStringList{QFileInfo(shellExport.path).fileName()});
+        QCOMPARE(
+            entries(dataHome.path()),
+            QStringList{
+                QDir(dataHome.path()).relativeFilePath(journal.fileName()).section(u'/', 0, 0)});
         QCOMPARE(entries(contents + "/Resources"), QStringList{"buchungViaTZ2.scpt"});
     }
 #endif

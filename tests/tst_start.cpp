@@ -110,6 +110,12 @@ private slots:
     void endsWithExitCodeZero()
     {
         QFETCH(QString, how);
+#ifdef Q_OS_MACOS
+        // There the menu bar is never attached to the window: only the native one carries
+        // Command-Q, and the offscreen platform the probe runs on makes none.
+        if (how == u"tastatur")
+            QSKIP("Command-Q lives on the native menu bar, which the offscreen platform lacks.");
+#endif
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -164,7 +170,7 @@ private slots:
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 0);
         // The one message, and no confirmation.
-        QCOMPARE(shown, "Die Übergabe brach bei Zeile 2 ab; davor wurden 0 von 4 Buchungen "
+        QCOMPARE(shown, "Die Übergabe brach bei der Buchung aus Zeile 2 ab; davor wurden 0 von 4 Buchungen "
                         "übergeben. Das Senden wurde abgebrochen, während das Buchungsskript lief; "
                         "der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, ist "
                         "ungewiss; bitte in Saldora nachsehen.\n");

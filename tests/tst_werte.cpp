@@ -17,15 +17,24 @@ private slots:
         QTest::addColumn<QString>("hundertstel");
         QTest::addColumn<bool>("ausgehend");
 
-        QTest::newRow("debit with decimals") << "-5,00" << "500" << true;
-        QTest::newRow("thousands dots") << "-1.234,56" << "123456" << true;
-        QTest::newRow("two groups") << "1.234.567,89" << "123456789" << false;
-        QTest::newRow("whole number") << "12" << "1200" << false;
-        QTest::newRow("one decimal is filled") << "5,5" << "550" << false;
-        QTest::newRow("cents only") << "0,05" << "005" << false;
-        QTest::newRow("negative zero") << "-0,00" << "000" << true;
-        QTest::newRow("white space around") << " \t-7 " << "700" << true;
-        QTest::newRow("long whole part") << "1234567" << "123456700" << false;
+        QTest::newRow("debit with decimals") << "-5,00"
+                                             << "500" << true;
+        QTest::newRow("thousands dots") << "-1.234,56"
+                                        << "123456" << true;
+        QTest::newRow("two groups") << "1.234.567,89"
+                                    << "123456789" << false;
+        QTest::newRow("whole number") << "12"
+                                      << "1200" << false;
+        QTest::newRow("one decimal is filled") << "5,5"
+                                               << "550" << false;
+        QTest::newRow("cents only") << "0,05"
+                                    << "005" << false;
+        QTest::newRow("negative zero") << "-0,00"
+                                       << "000" << true;
+        QTest::newRow("white space around") << " \t-7 "
+                                            << "700" << true;
+        QTest::newRow("long whole part") << "1234567"
+                                         << "123456700" << false;
     }
 
     void readsGermanAmounts()
@@ -90,10 +99,10 @@ private slots:
     void refusesOtherAmounts_data()
     {
         QTest::addColumn<QString>("text");
-        const QStringList refused = {"",      " ",     "-",     "--3",   "5.00",    "1,234",
-                                     "1,",    ",5",    "abc",   "+5",    "5 00",    "5,-",
+        const QStringList refused = {"",      " ",      "-",        "--3",  "5.00",   "1,234",
+                                     "1,",    ",5",     "abc",      "+5",   "5 00",   "5,-",
                                      "12.34", "1.2345", "1234.567", ".123", "1.234.", "٣",
-                                     "- 5",   "5-",    "1.234,5,6"};
+                                     "- 5",   "5-",     "1.234,5,6"};
         for (const QString& text : refused)
             QTest::newRow(qPrintable("\"" + text + "\"")) << text;
     }
@@ -111,15 +120,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("formatted");
 
-        QTest::newRow("German") << "01.02.2021" << "01.02.2021";
-        QTest::newRow("one-digit day and month") << "1.2.2021" << "01.02.2021";
-        QTest::newRow("ISO") << "2021-02-01" << "01.02.2021";
-        QTest::newRow("white space around") << "  31.12.1999 " << "31.12.1999";
-        QTest::newRow("leap day") << "29.02.2024" << "29.02.2024";
-        QTest::newRow("leap day of a four hundredth year") << "29.02.2000" << "29.02.2000";
-        QTest::newRow("first day of the calendar") << "0001-01-01" << "01.01.1";
-        QTest::newRow("last day of four-digit years") << "31.12.9999" << "31.12.9999";
-        QTest::newRow("early year loses its leading zeros") << "05.06.0999" << "05.06.999";
+        QTest::newRow("German") << "01.02.2021"
+                                << "01.02.2021";
+        QTest::newRow("one-digit day and month") << "1.2.2021"
+                                                 << "01.02.2021";
+        QTest::newRow("ISO") << "2021-02-01"
+                             << "01.02.2021";
+        QTest::newRow("white space around") << "  31.12.1999 "
+                                            << "31.12.1999";
+        QTest::newRow("leap day") << "29.02.2024"
+                                  << "29.02.2024";
+        QTest::newRow("leap day of a four hundredth year") << "29.02.2000"
+                                                           << "29.02.2000";
+        QTest::newRow("first day of the calendar") << "0001-01-01"
+                                                   << "01.01.1";
+        QTest::newRow("last day of four-digit years") << "31.12.9999"
+                                                      << "31.12.9999";
+        QTest::newRow("early year loses its leading zeros") << "05.06.0999"
+                                                            << "05.06.999";
     }
 
     void readsDates()
@@ -166,10 +184,20 @@ private slots:
         QTest::newRow("midnight") << "00:00:00" << 0;
         QTest::newRow("one-digit hour") << "9:12:40" << 9 * 3600 + 12 * 60 + 40;
         QTest::newRow("last second") << " 23:59:59 " << 86399;
-        QTest::newRow("hour 24") << "24:00:00" << -1;
+        // The end of a day, as some exports write midnight: the start of the next.
+        QTest::newRow("hour 24") << "24:00:00" << 86400;
+        QTest::newRow("hour 24 without seconds") << "24:00" << 86400;
+        QTest::newRow("a second past 24") << "24:00:01" << -1;
+        QTest::newRow("hour 25") << "25:00:00" << -1;
         QTest::newRow("minute 60") << "10:60:00" << -1;
-        QTest::newRow("without seconds") << "10:15" << -1;
-        QTest::newRow("with a zone") << "10:15:00 CET" << -1;
+        QTest::newRow("second 60") << "10:59:60" << -1;
+        // A spreadsheet's re-save drops the seconds; some downloads add the zone.
+        QTest::newRow("without seconds") << "10:15" << 36900;
+        QTest::newRow("with a zone") << "10:15:00 CET" << 36900;
+        QTest::newRow("without seconds, with a zone") << "10:15 MESZ" << 36900;
+        QTest::newRow("one-digit minute") << "10:5" << -1;
+        QTest::newRow("a colon too many") << "10:15:00:00" << -1;
+        QTest::newRow("a zone without a time") << " CET" << -1;
         QTest::newRow("empty") << "" << -1;
     }
 
@@ -210,11 +238,11 @@ private slots:
     void refusesOtherDates_data()
     {
         QTest::addColumn<QString>("text");
-        const QStringList refused = {"",           "31.02.2021", "29.02.2023", "00.01.2021",
+        const QStringList refused = {"",           "31.02.2021", "29.02.2023",  "00.01.2021",
                                      "01.13.2021", "1.2.21",     "01.02.20211", "001.02.2021",
-                                     "2021-2-1",   "2021-02-30", "01/02/2021", "01.02.2021 10:15",
-                                     "heute",      "01.02.",     "0000-01-01", "1.2.2021x",
-                                     "29.02.1900", "31.04.2021", "32.01.2021", "00.00.0000"};
+                                     "2021-2-1",   "2021-02-30", "01/02/2021",  "01.02.2021 10:15",
+                                     "heute",      "01.02.",     "0000-01-01",  "1.2.2021x",
+                                     "29.02.1900", "31.04.2021", "32.01.2021",  "00.00.0000"};
         for (const QString& text : refused)
             QTest::newRow(qPrintable("\"" + text + "\"")) << text;
     }

@@ -5,9 +5,11 @@
 
 #include "CsvRow.h"
 #include "ExportReader.h"
+#include "Uebergabeprotokoll.h"
 #include "buchung_erzeugen.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +24,9 @@ constexpr char usage[] =
     "für das Konto KONTONAME übergeben würde, als CSV auf der Standardausgabe:\n"
     "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n"
     "Danach nennt eine Zeile auf der Fehlerausgabe die Zahl der Buchungen und Gebühren,\n"
-    "die übersprungenen Zeilen, die Summe und den Abgleich mit dem PayPal-Guthaben.\n"
-    "Es wird nichts an Saldora gesendet.\n";
+    "die übersprungenen Zeilen, die Summe, den Abgleich mit dem PayPal-Guthaben und wie\n"
+    "viele der Buchungen schon an dieses Konto übergeben wurden.\n"
+    "Es wird nichts an Saldora gesendet und nichts aufgezeichnet.\n";
 
 constexpr char titleLine[] = "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n";
 
@@ -59,6 +62,55 @@ private:
     QByteArray m_buffer;
 };
 
+// How many of the bookings the record of what was handed over knows for the account; it is
+// only read. Without a record file nothing was handed over, and no keys need be made.
+class Vorgeschichtsfrage
+{
+public:
+    explicit Vorgeschichtsfrage(const QString& kontoname) : m_kontoname(kontoname)
+    {
+        if (QFileInfo::exists(Uebergabeprotokoll::standardPfad()))
+            m_auswahl.waehle = [this](const QStringList& schluessel) {
+                nachschlagen(schluessel);
+                return QList<bool>();
+            };
+    }
+
+    const Auswahl& auswahl() const { return m_auswahl; }
+
+    // "; schon übergeben an dieses Konto: 12 (davon ungewiss: 1)"
+    QString teilDerZusammenfassung() const
+    {
+        if (!m_fehler.isEmpty())
+            return QStringLiteral("; schon übergeben an dieses Konto: unbekannt");
+        QString text =
+            QStringLiteral("; schon übergeben an dieses Konto: %1")
+                .arg(m_v.anzahl(Uebergabestand::Uebergeben) + m_v.anzahl(Uebergabestand::Ungewiss));
+        if (const qsizetype ungewiss = m_v.anzahl(Uebergabestand::Ungewiss); ungewiss > 0)
+            text += QStringLiteral(" (davon ungewiss: %1)").arg(ungewiss);
+        return text;
+    }
+
+    const QString& fehler() const { return m_fehler; }
+
+private:
+    void nachschlagen(const QStringList& schluessel)
+    {
+        try {
+            const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
+                                               Uebergabeprotokoll::Zugriff::NurLesen);
+            m_v = protokoll.nachschlagen(m_kontoname, schluessel);
+        } catch (const ProtokollFehler& fehler) {
+            m_fehler = fehler.message();
+        }
+    }
+
+    QString m_kontoname;
+    Auswahl m_auswahl;
+    Vorgeschichte m_v;
+    QString m_fehler;
+};
+
 // Messages and the summary go to standard error, so the bookings alone stand on the output.
 void printError(const QString& message)
 {
@@ -84,14 +136,18 @@ int main(int argc, char** argv)
         const Zeilenspeicher store = readExport(path);
         Output output(titleLine);
         Uebersicht uebersicht;
+        const Vorgeschichtsfrage vorgeschichte(kontoname);
         buchung_erzeugen(
             kontoname, store, [&](const Buchungssatz& satz) { output.append(satz); }, {},
             [&uebersicht](const Uebersicht& vorab) {
                 uebersicht = vorab;
                 return true;
-            });
+            },
+            uebergabegrenzen(), vorgeschichte.auswahl());
         output.flush();
-        printError(uebersicht.zusammenfassung());
+        printError(uebersicht.zusammenfassung() + vorgeschichte.teilDerZusammenfassung());
+        if (!vorgeschichte.fehler().isEmpty())
+            printError(vorgeschichte.fehler());
         // Done. Ending here leaves the store's memory to the system, which takes it back at
         // once; freeing 200,000 texts one by one would take another 10 to 15 ms.
         std::_Exit(0);

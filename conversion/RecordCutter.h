@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Fields.h"
+#include "Spaltenindex.h"
+#include "Zeilenspeicher.h"
+
+#include <QVarLengthArray>
+
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <span>
+
+// The columns the construction reads; Letzte is the last field a complete row has.
+enum class Spalte
+{
+    Datum,
+    Name,
+    Art,
+    Brutto,
+    Verwendungszweck,
+    Uhrzeit,
+    Waehrung,
+    Gebuehr,
+    Netto,
+    Guthaben,
+    Transaktionscode,
+    ZugehoerigerCode,
+    Auswirkung,
+    Letzte,
+};
+constexpr qsizetype spaltenzahl = qsizetype(Spalte::Letzte) + 1;
+
+// Where a column stands in the header, counted from 1; 0 when the header has none.
+qsizetype numberOf(const Spaltenindex& spalten, Spalte spalte);
+
+// What one pass over the records cuts out of each: the numbers of the columns it reads, in
+// ascending order as cutColumns takes them, and where each column's value stands among the
+// fields cut (-1 for a column not read, or missing from the header).
+class Pass
+{
+public:
+    Pass() = default;
+    Pass(const Spaltenindex& spalten, std::initializer_list<Spalte> read);
+
+    std::span<const qsizetype> columns() const { return {m_columns.cbegin(), m_columns.cend()}; }
+    qsizetype slot(Spalte spalte) const { return m_slots[qsizetype(spalte)]; }
+
+private:
+    QVarLengthArray<qsizetype, spaltenzahl> m_columns;
+    std::array<qsizetype, spaltenzahl> m_slots{};
+};
+
+// Cuts the records of a store into the values a pass reads. The values are views of the
+// record wherever they can be, so reading a column costs no text of its own.
+class RecordCutter
+{
+public:
+    RecordCutter(const Zeilenspeicher& store, char16_t separator, const Spaltenindex& spalten)
+        : m_store(store), m_separator(separator), m_spalten(spalten)
+    {
+    }
+
+    const Spaltenindex& spalten() const { return m_spalten; }
+    bool hat(Spalte spalte) const { return numberOf(m_spalten, spalte) > 0; }
+    bool isBlank(qsizetype i) const { return m_store.zeilen().at(i).isEmpty(); }
+    qint64 line(qsizetype i) const { return m_store.dateizeile(i); }
+
+    // Cuts record i into the fields `pass` reads, for value() to take them from.
+    void cut(qsizetype i, const Pass& pass);
+
+    // The value of a column of the record cut last: a view where one serves, else `scratch`.
+    // A column not in the header, or beyond the record's end, is empty.
+    QStringView value(Spalte spalte, QString& scratch) const;
+    QStringView value(Spalte spalte) { return value(spalte, m_scratch); }
+    // The same, or nothing when the header has no such column.
+    std::optional<QStringView> ifColumn(Spalte spalte, QString& scratch) const;
+    std::optional<QStringView> ifColumn(Spalte spalte) { return ifColumn(spalte, m_scratch); }
+    // Whether the record cut last reaches the column at all: a row cut short does not.
+    bool reaches(Spalte spalte) const;
+    // The number of fields of record i, counted up to `limit`.
+    qsizetype fieldCount(qsizetype i, qsizetype limit) const;
+
+private:
+    const Zeilenspeicher& m_store;
+    char16_t m_separator;
+    Spaltenindex m_spalten;
+    RawFields m_fields; // the record cut last, as the pass of m_pass reads it
+    const Pass* m_pass = nullptr;
+    QString m_scratch;
+};
