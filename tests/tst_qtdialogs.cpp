@@ -25,8 +25,8 @@ namespace {
 
 // Runs `whileShown` on the modal dialog that `show` opens. A dialog still open after five
 // seconds is rejected, and the failure is noted in `stuck`.
-void answerModal(const std::function<void()>& show,
-                 const std::function<void(QWidget*)>& whileShown, bool& stuck)
+void answerModal(const std::function<void()>& show, const std::function<void(QWidget*)>& whileShown,
+                 bool& stuck)
 {
     stuck = false;
     QTimer answer;
@@ -155,6 +155,61 @@ private slots:
         QCOMPARE(buttons, (QStringList{"Abbrechen", "Senden"}));
     }
 
+    // The question before sending again: only "Alle senden" books what went before once more,
+    // and never on a key; where nothing is new there is nothing to choose but all or nothing.
+    void questionBeforeSendingAgain_data()
+    {
+        QTest::addColumn<qsizetype>("neue");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<NochEinmal>("chosen");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList drei{"Abbrechen", "Alle 19 senden", "Nur die 7 neuen senden"};
+        const QStringList zwei{"Abbrechen", "Alle 19 senden"};
+        QTest::newRow("Return") << qsizetype(7) << "Return" << NochEinmal::NurNeue << drei;
+        QTest::newRow("Escape") << qsizetype(7) << "Escape" << NochEinmal::Abbrechen << drei;
+        QTest::newRow("Alle") << qsizetype(7) << "Alle 19 senden" << NochEinmal::Alle << drei;
+        QTest::newRow("Nur die neuen")
+            << qsizetype(7) << "Nur die 7 neuen senden" << NochEinmal::NurNeue << drei;
+        QTest::newRow("nothing new, Return")
+            << qsizetype(0) << "Return" << NochEinmal::Abbrechen << zwei;
+        QTest::newRow("nothing new, Alle")
+            << qsizetype(0) << "Alle 19 senden" << NochEinmal::Alle << zwei;
+    }
+
+    void questionBeforeSendingAgain()
+    {
+        QFETCH(qsizetype, neue);
+        QFETCH(QString, answer);
+        QFETCH(NochEinmal, chosen);
+        QFETCH(QStringList, buttons);
+        QWidget parent;
+        parent.show();
+        NochEinmal got = chosen == NochEinmal::Alle ? NochEinmal::Abbrechen : NochEinmal::Alle;
+        QStringList shown;
+        bool stuck = false;
+        answerModal(
+            [&] { got = QtDialogs().askToSendAgain(&parent, "Schon übergeben.", neue, 19); },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                QAbstractButton* press = nullptr;
+                for (QAbstractButton* button : box->buttons()) {
+                    shown.append(withoutMnemonic(button->text()));
+                    if (withoutMnemonic(button->text()) == answer)
+                        press = button;
+                }
+                if (press)
+                    press->click();
+                else
+                    QTest::keyClick(box, answer == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+            },
+            stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(got, chosen);
+        shown.sort();
+        QCOMPARE(shown, buttons);
+    }
+
     void fileDialogFiltersBySpecialAnyAndTakesAnyFile()
     {
         QTemporaryDir folder;
@@ -171,8 +226,8 @@ private slots:
         bool stuck = false;
         answerModal(
             [&] {
-                chosen = QtDialogs().openFile(
-                    &parent, registeredFileType("special/any")->nameFilter());
+                chosen =
+                    QtDialogs().openFile(&parent, registeredFileType("special/any")->nameFilter());
             },
             [&](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);

@@ -9,6 +9,7 @@
 #include "RecordingScript.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -93,6 +94,8 @@ private slots:
         QDir(m_recording).removeRecursively();
         QVERIFY(QDir().mkpath(m_recording));
         qputenv("RECORD_FILE", QFile::encodeName(m_recording + "/laeufe"));
+        // A record of what was handed over of each test's own, empty at its start.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_recording + "/daten"));
         qunsetenv("FAIL_AT_RUN");
         m_dialogs = RecordingDialogs();
     }
@@ -112,17 +115,112 @@ private slots:
         QVERIFY(m_dialogs.confirmations.first().closedByReturn);
     }
 
-    void secondSendSendsEverythingAgain()
+    // Sending a file again asks first; "Alle 4 senden" books everything once more, the other
+    // answers nothing, since nothing of the file is new.
+    void sendingAgainAsksFirst_data()
     {
+        QTest::addColumn<NochEinmal>("antwort");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("Alle 4 senden") << NochEinmal::Alle << 8;
+        QTest::newRow("Abbrechen") << NochEinmal::Abbrechen << 4;
+    }
+
+    void sendingAgainAsksFirst()
+    {
+        QFETCH(NochEinmal, antwort);
+        QFETCH(int, runs);
         Fenster1 window(m_dialogs);
         choose(window, exportFile("aktuelles-format.csv"));
         window.ed_Kontoname()->setText("Girokonto");
-        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
-        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+        window.btn_save_Action();
+        QVERIFY(m_dialogs.questionsAgain.isEmpty());
+        const QDateTime gesendet = QDateTime::currentDateTime();
 
-        QCOMPARE(runs(), aktuellesFormatFuerGirokonto + aktuellesFormatFuerGirokonto);
-        QCOMPARE(m_dialogs.confirmations.size(), 2);
-        QVERIFY(m_dialogs.confirmations.last().closedByReturn);
+        m_dialogs.answerToSendAgain = antwort;
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{0, 4}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "Alle 4 Buchungen dieser Datei wurden schon an „Girokonto“ übergeben "
+                     "(zuletzt am " +
+                     gesendet.toString("dd.MM.yyyy") + " um "),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QCOMPARE(this->runs().size(), runs);
+        QCOMPARE(m_dialogs.confirmations.size(), runs / 4);
+    }
+
+    // An export that overlaps the one sent before, read by a program started anew: only its
+    // new bookings go out on Return's answer.
+    void anOverlappingExportSendsOnlyWhatIsNew()
+    {
+        {
+            Fenster1 window(m_dialogs);
+            choose(window, exportFile("gefiltert.csv"));
+            window.ed_Kontoname()->setText("Girokonto");
+            window.btn_save_Action(); // asked about the balance, and sent
+        }
+        QCOMPARE(runs().size(), 5);
+        m_dialogs = RecordingDialogs();
+
+        Fenster1 restarted(m_dialogs);
+        choose(restarted, exportFile("aktivitaeten.csv"));
+        restarted.ed_Kontoname()->setText("Girokonto");
+        restarted.btn_save_Action();
+
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{2, 7}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "5 der 7 Buchungen dieser Datei wurden schon an „Girokonto“ übergeben"),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        // The sale of 05.03. and its fee, which the filtered export lacked.
+        const QList<QStringList> all = runs();
+        QCOMPARE(all.size(), 7);
+        QCOMPARE(all.mid(5), (QList<QStringList>{
+                                 {"05.03.2024", "05.03.2024", "5000", "Unbekannt", "Girokonto",
+                                  "Website-Zahlung", "Erika Mustermann", "Kochbuch „Omas Küche“"},
+                                 {"05.03.2024", "05.03.2024", "178", "Girokonto", "Unbekannt",
+                                  "Gebühr", "PayPal", "Kochbuch „Omas Küche“"}}));
+        QCOMPARE(m_dialogs.confirmations.size(), 1);
+
+        // The same account elsewhere is another account: nothing was sent to "Tagesgeld".
+        m_dialogs = RecordingDialogs();
+        restarted.ed_Kontoname()->setText("Tagesgeld");
+        restarted.btn_save_Action();
+        QVERIFY(m_dialogs.questionsAgain.isEmpty());
+        QCOMPARE(runs().size(), 14);
+    }
+
+    // A damaged record: the user reads why and decides; nothing is blocked without a word.
+    void aDamagedRecordIsAskedAboutAndNeverBlocksSilently_data()
+    {
+        QTest::addColumn<bool>("senden");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("Senden") << true << 4;
+        QTest::newRow("Abbrechen") << false << 0;
+    }
+
+    void aDamagedRecordIsAskedAboutAndNeverBlocksSilently()
+    {
+        QFETCH(bool, senden);
+        QFETCH(int, runs);
+        const QString pfad = m_recording + "/daten/Umbuchar/uebergaben.sqlite";
+        QVERIFY(QDir().mkpath(QFileInfo(pfad).absolutePath()));
+        QFile kaputt(pfad);
+        QVERIFY(kaputt.open(QIODevice::WriteOnly));
+        kaputt.write(QByteArray(4096, 'x'));
+        kaputt.close();
+
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.answerToSend = senden;
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.questions.size(), 1);
+        QVERIFY2(m_dialogs.questions.first().startsWith("Die Aufzeichnung der Übergaben „" + pfad +
+                                                        "“ lässt sich nicht "),
+                 qPrintable(m_dialogs.questions.first()));
+        QVERIFY(m_dialogs.questions.first().endsWith(" Trotzdem alle senden?"));
+        QCOMPARE(this->runs().size(), runs);
+        QCOMPARE(m_dialogs.confirmations.size(), senden ? 1 : 0);
     }
 
     void fileDialogAdmitsAnyFile()
@@ -235,10 +333,14 @@ private slots:
                  qPrintable(message));
         QVERIFY(m_dialogs.confirmations.isEmpty());
 
-        // The window stays usable: once the script works again, a send goes through whole.
+        // Once the script works again, sending again hands over only what did not go before.
         qunsetenv("FAIL_AT_RUN");
         window.btn_save_Action();
-        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2) + aktuellesFormatFuerGirokonto);
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{2, 4}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "2 der 4 Buchungen dieser Datei wurden schon an „Girokonto“ übergeben"),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto);
         QCOMPARE(m_dialogs.confirmations.size(), 1);
     }
 
@@ -278,6 +380,20 @@ private slots:
                 "lief; der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, "
                 "ist ungewiss; bitte in Saldora nachsehen."});
         QVERIFY(m_dialogs.confirmations.isEmpty());
+
+        // Sent again, the uncertain booking is named apart and counts as sent.
+        qunsetenv("FAIL_AT_RUN");
+        press.stop();
+        m_dialogs.realProgress = false;
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{3, 4}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().endsWith(
+                     "). 1 davon ungewiss – bitte in Saldora nachsehen."),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "1 der 4 Buchungen dieser Datei wurde schon an „Girokonto“ übergeben"),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.mid(1));
     }
 
     // Money that moved in PayPal but would reach the account in no booking is a surprise: the

@@ -5,13 +5,22 @@
 #include "Fenster1.h"
 #include "RecordingDialogs.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace {
 
-enum class Klick { Senden, DateiAuswaehlen, Ende, FensterSchliessen };
+enum class Klick
+{
+    Senden,
+    DateiAuswaehlen,
+    Ende,
+    FensterSchliessen
+};
 
 } // namespace
 
@@ -22,6 +31,13 @@ class TestWaehrendDesSendens : public QObject
     Q_OBJECT
 
 private slots:
+    // A record of what was handed over of each case's own, empty at its start.
+    void init()
+    {
+        m_daten.emplace();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_daten->path()));
+    }
+
     void clickDuringTheSecondHandOff_data()
     {
         QTest::addColumn<Klick>("klick");
@@ -88,15 +104,21 @@ private slots:
         QCOMPARE(fenster.isVisible(), windowOpenAfterwards);
         QVERIFY(!fenster.sendetGerade());
 
-        // Whatever happened, the window is ready for the next send, which goes through whole.
+        // Whatever happened, the window is ready for the next send, which asks about what went
+        // before and, with "Alle 4 senden", goes through whole.
         if (!windowOpenAfterwards)
             return;
         delivered.clear();
         dialogs.shownMessages.clear();
+        dialogs.answerToSendAgain = NochEinmal::Alle;
         fenster.btn_save_Action();
+        QCOMPARE(dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{4 - handedOver, 4}}));
         QCOMPARE(delivered.size(), 4);
         QCOMPARE(dialogs.shownMessages, QStringList());
     }
+
+private:
+    std::optional<QTemporaryDir> m_daten;
 };
 
 QTEST_MAIN(TestWaehrendDesSendens)

@@ -30,6 +30,7 @@ public:
         qsizetype gesamt = 0;
         qsizetype inDerDatei = 0;
         bool nichtGewollt = false;
+        QString schreibfehler; // why the last booking handed over could not be noted
         bool abgebrochen() const { return uebergeben < gesamt; }
     };
 
