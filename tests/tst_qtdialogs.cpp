@@ -4,6 +4,7 @@
 #include "BookingProgress.h"
 #include "Fenster1.h"
 #include "FileTypes.h"
+#include "FreshDataFolder.h"
 #include "GermanTranslations.h"
 #include "QtDialogs.h"
 #include "RecordingDialogs.h"
@@ -19,7 +20,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -72,6 +75,13 @@ class TestQtDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // A record of what was handed over of each test's own, empty at its start.
+    void init()
+    {
+        m_daten.reset();
+        m_daten.emplace();
+    }
+
     void initTestCase()
     {
         FileTypes::registrieren();
@@ -383,6 +393,9 @@ private slots:
         QVERIFY(dialogs.confirmations.isEmpty());
         QVERIFY(!window.findChild<QProgressDialog*>()); // gone with the send
     }
+
+private:
+    std::optional<FreshDataFolder> m_daten;
 };
 
 QTEST_MAIN(TestQtDialogs)

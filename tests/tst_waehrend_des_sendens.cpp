@@ -3,6 +3,7 @@
 // the middle of the send: none of them may start a second send inside the first, replace the
 // line store under it or end the program under it.
 #include "Fenster1.h"
+#include "FreshDataFolder.h"
 #include "RecordingDialogs.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <optional>
 
 namespace {
@@ -34,8 +36,8 @@ private slots:
     // A record of what was handed over of each case's own, empty at its start.
     void init()
     {
+        m_daten.reset();
         m_daten.emplace();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_daten->path()));
     }
 
     void clickDuringTheSecondHandOff_data()
@@ -118,7 +120,7 @@ private slots:
     }
 
 private:
-    std::optional<QTemporaryDir> m_daten;
+    std::optional<FreshDataFolder> m_daten;
 };
 
 QTEST_MAIN(TestWaehrendDesSendens)
