@@ -212,7 +212,7 @@ void checkUebersicht(const Uebersicht& uebersicht, const QList<QStringList>& han
 {
     require(uebersicht.buchungen == handedOver.size(), "the Uebersicht counts every booking");
     require(uebersicht.buchungen - uebersicht.gebuehren + uebersicht.memo +
-                    uebersicht.fremdeWaehrung ==
+                    uebersicht.ohneWirkung + uebersicht.fremdeWaehrung ==
                 nonBlankDataRecords(store),
             "every non-blank data record is booked or skipped for a reason");
     // A fee booking follows its row's booking, with its date and purpose. A row may look like
