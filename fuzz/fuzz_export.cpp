@@ -202,7 +202,9 @@ void checkRefusal(const ExportRefused& refusal, qint64 fileLines)
     }
     require(refusal.zeile() >= 1 && refusal.zeile() <= fileLines,
             "a refusal names a line of the file", refusal.message());
-    require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())),
+    // "Zeile 7: …", or a sentence of its own that names the line first ("Zeile 7 hat nur …").
+    require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())) ||
+                refusal.message().startsWith(QStringLiteral("Zeile %1 ").arg(refusal.zeile())),
             "a refusal begins with its line", refusal.message());
 }
 
