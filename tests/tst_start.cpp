@@ -6,6 +6,7 @@
 #include "FileTypes.h"
 #include "Menue.h"
 #include "ProbeBundle.h"
+#include "ShellScript.h"
 #include "Startup.h"
 
 #include <QMenu>
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -36,6 +39,56 @@ Fenster1* visibleMainWindow()
             return window;
     }
     return nullptr;
+}
+
+// Puts the probe into a bundle in `root` whose booking script is slow: it notes its process
+// in `root`/skript and that of its child in `root`/kind, counts its runs in `root`/anzahl when
+// it begins and notes each one that ends in `root`/beendet. Each run takes `seconds`, by
+// default longer than the progress window waits before it appears. Then starts the probe,
+// which sends aktuelles-format.csv and ends the program as `how` says once the first run has
+// begun.
+bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2)
+{
+    const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
+    const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
+    QFile script(resources + "/buchungViaTZ2.scpt");
+    if (probePath.isEmpty() || !QDir().mkpath(resources) || !script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\n"
+                 "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
+                 "echo $$ > \"$dir/skript.neu\"; mv \"$dir/skript.neu\" \"$dir/skript\"\n"
+                 "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
+                 "echo \"$n\" > \"$dir/anzahl\"\n"
+                 "trap 'kill $pid; exit 143' TERM\n"
+                 "sleep " +
+                 QByteArray::number(seconds) +
+                 " & pid=$!\n"
+                 "echo $pid >> \"$dir/kind\"\n"
+                 "wait $pid\n"
+                 "echo \"$n\" >> \"$dir/beendet\"\n");
+    script.close();
+    if (!script.setPermissions(script.permissions() | QFileDevice::ExeOwner))
+        return false;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+    return probe.waitForStarted(30000);
+}
+
+// Whether the process `pid` still runs: one that has ended but was not yet collected by
+// whoever inherited it counts as ended.
+bool isRunning(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return ::kill(pid, 0) == 0;
+    const QByteArray fields = stat.readAll();
+    const qsizetype afterName = fields.lastIndexOf(')');
+    return afterName < 0 || fields.mid(afterName + 2, 1) != "Z";
 }
 
 } // namespace
@@ -122,8 +175,21 @@ private slots:
     }
 
     // Ending the program while a booking script runs: the run is stopped, the user reads how
-    // far the send got, and then the program ends as asked, with exit code 0.
-    void endingDuringASendStopsTheSendFirst_data() { endsWithExitCodeZero_data(); }
+    // far the send got, and then the program ends as asked, with exit code 0. A signal from
+    // outside (a logout, `kill`, Ctrl+C in a terminal) takes the same road; it used to end
+    // the program at once and leave the script running.
+    void endingDuringASendStopsTheSendFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("signal"); // sent from outside once the script runs; 0: none
+        QTest::newRow("button Ende") << "ende" << 0;
+        QTest::newRow("Ctrl+Q on the main window") << "tastatur" << 0;
+        QTest::newRow("quit item of the menu") << "menue" << 0;
+        QTest::newRow("closing the main window") << "schliessen" << 0;
+        QTest::newRow("SIGTERM") << "signal" << SIGTERM;
+        QTest::newRow("SIGINT") << "signal" << SIGINT;
+        QTest::newRow("SIGHUP") << "signal" << SIGHUP;
+    }
 
     void endingDuringASendStopsTheSendFirst()
     {
@@ -131,33 +197,14 @@ private slots:
         QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
 #endif
         QFETCH(QString, how);
+        QFETCH(int, signal);
         QTemporaryDir root;
-        const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
-        QVERIFY(!probePath.isEmpty());
-        const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
-        QVERIFY(QDir().mkpath(resources));
-        QFile script(resources + "/buchungViaTZ2.scpt");
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        // Counts its runs when it begins and notes each one that ends; each takes two seconds,
-        // longer than the progress window waits before it appears.
-        script.write("#!/bin/sh\n"
-                     "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
-                     "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
-                     "echo \"$n\" > \"$dir/anzahl\"\n"
-                     "trap 'kill $pid; exit 143' TERM\n"
-                     "sleep 2 & pid=$!\n"
-                     "wait $pid\n"
-                     "echo \"$n\" >> \"$dir/beendet\"\n");
-        script.close();
-        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
-
         QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+        QVERIFY(startSlowSend(root, probe, how));
+        if (signal != 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+            QCOMPARE(::kill(pid_t(probe.processId()), signal), 0);
+        }
         QVERIFY(probe.waitForFinished(60000));
         const QString shown = QString::fromUtf8(probe.readAllStandardOutput());
 
@@ -172,6 +219,60 @@ private slots:
         QFile begun(root.filePath("anzahl"));
         QVERIFY(begun.open(QIODevice::ReadOnly));
         QCOMPARE(begun.readAll(), "1\n"); // and no second one began
+    }
+
+    // Outside a send, a signal just ends the program, with 0 and without a word.
+    void aSignalOutsideASendEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void aSignalOutsideASendEndsTheProgram()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir root;
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(STARTPROBE_PATH, {"signal"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("fenster")), 20000);
+        QCOMPARE(::kill(pid_t(probe.processId()), signal), 0);
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray());
+    }
+
+    // A program that dies without a chance to end its script (SIGKILL, a crash) takes the
+    // script with it; Linux sends the script the signal that the program asked for.
+    void aKilledProgramTakesItsScriptAlong()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("Only Linux ends a child when its parent dies.");
+#endif
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        const LeftBehind script(root.filePath("skript"));
+        QProcess probe;
+        // Far longer than the test waits for the script to go.
+        QVERIFY(startSlowSend(root, probe, "signal", 60));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+        QFile pidFile(root.filePath("skript"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const int scriptPid = pidFile.readAll().trimmed().toInt();
+        QVERIFY(scriptPid > 0);
+        QVERIFY(isRunning(scriptPid));
+
+        probe.kill();
+        QVERIFY(probe.waitForFinished(30000));
+        QTRY_VERIFY2_WITH_TIMEOUT(!isRunning(scriptPid), "the script outlived the program", 10000);
+        QVERIFY(!QFile::exists(root.filePath("beendet")));
     }
 };
 
