@@ -59,6 +59,17 @@ private:
         return path;
     }
 
+    // An export of the test's own in the working folder; its path, or the empty text when it
+    // could not be written.
+    QString writtenExport(const QString& name, const QByteArray& content)
+    {
+        QFile file(m_work.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(content) != content.size())
+            return {};
+        return file.fileName();
+    }
+
     // Chooses `path` in the window's file dialog.
     void choose(Fenster1& window, const QString& path)
     {
@@ -309,11 +320,8 @@ private slots:
         QFETCH(int, runs);
         QFETCH(int, confirmations);
 
-        const QString path = m_work.filePath("frage.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
+        const QString path = writtenExport("frage.csv", content);
+        QVERIFY(!path.isEmpty());
 
         Fenster1 window(m_dialogs);
         choose(window, path);
@@ -356,11 +364,8 @@ private slots:
         QFETCH(int, cancelWhenHandedOver);
         QFETCH(QString, message);
 
-        const QString path = m_work.filePath("leer.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
+        const QString path = writtenExport("leer.csv", content);
+        QVERIFY(!path.isEmpty());
 
         Fenster1 window(m_dialogs);
         choose(window, path);

@@ -41,6 +41,16 @@ Fenster1* visibleMainWindow()
     return nullptr;
 }
 
+// The probe without a screen, noting what it does in `root`.
+void prepareProbe(QProcess& probe, const QTemporaryDir& root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
 // Puts the probe into a bundle in `root` whose booking script is slow: it notes its process
 // in `root`/skript and that of its child in `root`/kind, counts its runs in `root`/anzahl when
 // it begins and notes each one that ends in `root`/beendet. Each run takes `seconds`, by
@@ -70,11 +80,7 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
     if (!script.setPermissions(script.permissions() | QFileDevice::ExeOwner))
         return false;
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    prepareProbe(probe, root);
     probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
     return probe.waitForStarted(30000);
 }
@@ -235,11 +241,7 @@ private slots:
         QFETCH(int, signal);
         QTemporaryDir root;
         QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        prepareProbe(probe, root);
         probe.start(STARTPROBE_PATH, {"signal"});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("fenster")), 20000);
         QCOMPARE(::kill(pid_t(probe.processId()), signal), 0);
