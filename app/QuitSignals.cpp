@@ -61,9 +61,7 @@ void quitOnSignals(QCoreApplication& app)
                              QCoreApplication::exit(0);
                      });
 
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -95,9 +95,7 @@ private:
 // Whether the open journal is a regular file, which from now on is written to as any file is.
 bool isRegularFile(int fd)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     const int flags = ::fcntl(fd, F_GETFL);
     return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
