@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -51,12 +52,12 @@ void prepareProbe(QProcess& probe, const QTemporaryDir& root)
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
-// Puts the probe into a bundle in `root` whose booking script is slow: it notes its process
-// in `root`/skript and that of its child in `root`/kind, counts its runs in `root`/anzahl when
-// it begins and notes each one that ends in `root`/beendet. Each run takes `seconds`, by
-// default longer than the progress window waits before it appears. Then starts the probe,
-// which sends aktuelles-format.csv and ends the program as `how` says once the first run has
-// begun.
+// Puts the probe, in a process group of its own, into a bundle in `root` whose booking script
+// is slow: it notes its process in `root`/skript and that of its child in `root`/kind, counts
+// its runs in `root`/anzahl when it begins and notes each one that ends in `root`/beendet.
+// Each run takes `seconds`, by default longer than the progress window waits before it
+// appears. Then starts the probe, which sends aktuelles-format.csv and ends the program as
+// `how` says once the first run has begun.
 bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2)
 {
     const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
@@ -81,6 +82,8 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
         return false;
 
     prepareProbe(probe, root);
+    // A process group of its own, as a terminal gives each program it starts.
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
     probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
     return probe.waitForStarted(30000);
 }
@@ -187,7 +190,8 @@ private slots:
     void endingDuringASendStopsTheSendFirst_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("signal"); // sent from outside once the script runs; 0: none
+        // Sent from outside once the script runs; 0: none, below 0: to the process group.
+        QTest::addColumn<int>("signal");
         QTest::newRow("button Ende") << "ende" << 0;
         QTest::newRow("Ctrl+Q on the main window") << "tastatur" << 0;
         QTest::newRow("quit item of the menu") << "menue" << 0;
@@ -195,6 +199,9 @@ private slots:
         QTest::newRow("SIGTERM") << "signal" << SIGTERM;
         QTest::newRow("SIGINT") << "signal" << SIGINT;
         QTest::newRow("SIGHUP") << "signal" << SIGHUP;
+        // As a terminal sends it: to the program's whole process group, which the script
+        // must not be part of, or it would die in the middle of its booking.
+        QTest::newRow("Ctrl+C in a terminal") << "signal" << -SIGINT;
     }
 
     void endingDuringASendStopsTheSendFirst()
@@ -209,7 +216,8 @@ private slots:
         QVERIFY(startSlowSend(root, probe, how));
         if (signal != 0) {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
-            QCOMPARE(::kill(pid_t(probe.processId()), signal), 0);
+            const pid_t program = pid_t(probe.processId());
+            QCOMPARE(signal > 0 ? ::kill(program, signal) : ::killpg(program, -signal), 0);
         }
         QVERIFY(probe.waitForFinished(60000));
         const QString shown = QString::fromUtf8(probe.readAllStandardOutput());
