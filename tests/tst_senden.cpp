@@ -3,10 +3,11 @@
 // the bridge finds Contents/Resources/buchungViaTZ2.scpt beside it: the recording script,
 // which records the values of every run and fails on request.
 
-#include "FileTypes.h"
 #include "Fenster1.h"
+#include "FileTypes.h"
 #include "RecordingDialogs.h"
 #include "RecordingScript.h"
+#include "ShellScript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -281,6 +282,62 @@ private slots:
                              "lief; der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, "
                              "ist ungewiss; bitte in Saldora nachsehen."});
         QVERIFY(m_dialogs.confirmations.isEmpty());
+    }
+
+    // The window is closed in the instant after the second booking's script exited with 0,
+    // before Qt has seen it end: that booking went through, and the message counts it. It
+    // used to say that it was uncertain, and counted one booking too few.
+    void stopJustAfterAScriptSucceededCountsItsBooking()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The script that waits for the test is a shell script; osascript runs scripts "
+              "on macOS.");
+#endif
+        const QString script =
+            QCoreApplication::applicationDirPath() + "/../Resources/buchungViaTZ2.scpt";
+        const auto restore = qScopeGuard([script] {
+            QFile::remove(script);
+            RecordingScript::installAt(script);
+        });
+        QVERIFY(QFile::remove(script));
+        QFile waiting(script);
+        QVERIFY(waiting.open(QIODevice::WriteOnly));
+        // The second run notes its process, then exits with 0 once the test has let it.
+        waiting.write("#!/bin/sh\n"
+                      "cd \"$(dirname \"$RECORD_FILE\")\"\n"
+                      "n=$(( $(cat laeufe.runs 2>/dev/null || echo 0) + 1 ))\n"
+                      "echo $n > laeufe.runs\n"
+                      "[ $n = 2 ] || exit 0\n"
+                      "echo $$ > pid.neu; mv pid.neu pid\n"
+                      "while [ ! -e weiter ]; do sleep 0.01; done\n");
+        waiting.close();
+        QVERIFY(waiting.setPermissions(waiting.permissions() | QFileDevice::ExeOwner));
+
+        Fenster1 window(m_dialogs);
+        window.show();
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        bool endedUnseen = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QFile pid(m_recording + "/pid");
+            if (!pid.open(QIODevice::ReadOnly))
+                return;
+            user.stop();
+            QFile weiter(m_recording + "/weiter");
+            QVERIFY(weiter.open(QIODevice::WriteOnly));
+            weiter.close();
+            // Holding the event loop, so that Qt cannot see the end before the close.
+            endedUnseen = waitUntilEndedUnseen(pid.readAll().trimmed().toInt());
+            window.close();
+        });
+        user.start(10);
+        window.btn_save_Action();
+
+        QVERIFY(endedUnseen);
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."});
+        QVERIFY(!window.isVisible());
     }
 
     // Money that moved in PayPal but would reach the account in no booking is a surprise: the
