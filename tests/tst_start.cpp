@@ -65,16 +65,18 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
     QFile script(resources + "/buchungViaTZ2.scpt");
     if (probePath.isEmpty() || !QDir().mkpath(resources) || !script.open(QIODevice::WriteOnly))
         return false;
+    // The run is counted only once the trap is ready: the probe ends the program as soon as it
+    // sees the count, and SIGTERM must then find the script ready to end its child and go.
     script.write("#!/bin/sh\n"
                  "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
                  "echo $$ > \"$dir/skript.neu\"; mv \"$dir/skript.neu\" \"$dir/skript\"\n"
-                 "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
-                 "echo \"$n\" > \"$dir/anzahl\"\n"
-                 "trap 'kill $pid; exit 143' TERM\n"
                  "sleep " +
                  QByteArray::number(seconds) +
                  " & pid=$!\n"
                  "echo $pid >> \"$dir/kind\"\n"
+                 "trap 'kill $pid; exit 143' TERM\n"
+                 "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
+                 "echo \"$n\" > \"$dir/anzahl\"\n"
                  "wait $pid\n"
                  "echo \"$n\" >> \"$dir/beendet\"\n");
     script.close();
