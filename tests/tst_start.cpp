@@ -56,9 +56,11 @@ void prepareProbe(QProcess& probe, const QTemporaryDir& root)
 // is slow: it notes its process in `root`/skript and that of its child in `root`/kind, counts
 // its runs in `root`/anzahl when it begins and notes each one that ends in `root`/beendet.
 // Each run takes `seconds`, by default longer than the progress window waits before it
-// appears. Then starts the probe, which sends aktuelles-format.csv and ends the program as
-// `how` says once the first run has begun.
-bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2)
+// appears; on SIGTERM it runs `onTerm`, by default ending its child and itself. Then starts the
+// probe, which sends aktuelles-format.csv and ends the program as `how` says once the first run has
+// begun.
+bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2,
+                   const QByteArray& onTerm = "kill $pid; exit 143")
 {
     const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
     const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
@@ -74,7 +76,9 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
                  QByteArray::number(seconds) +
                  " & pid=$!\n"
                  "echo $pid >> \"$dir/kind\"\n"
-                 "trap 'kill $pid; exit 143' TERM\n"
+                 "trap '" +
+                 onTerm +
+                 "' TERM\n"
                  "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
                  "echo \"$n\" > \"$dir/anzahl\"\n"
                  "wait $pid\n"
@@ -235,6 +239,33 @@ private slots:
         QFile begun(root.filePath("anzahl"));
         QVERIFY(begun.open(QIODevice::ReadOnly));
         QCOMPARE(begun.readAll(), "1\n"); // and no second one began
+    }
+
+    // A second signal ends the program at once, without the message, while the first one
+    // still waits for a script that ignores SIGTERM; the script is killed all the same.
+    void aSecondSignalEndsTheProgramAtOnce()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        QProcess probe;
+        QVERIFY(startSlowSend(root, probe, "signal", 30, ""));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+        const pid_t program = pid_t(probe.processId());
+        QCOMPARE(::kill(program, SIGTERM), 0);
+        QTest::qWait(500); // well within the three seconds the script is given
+        QCOMPARE(::kill(program, SIGTERM), 0);
+        QVERIFY(probe.waitForFinished(30000));
+
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray());
+        QFile pidFile(root.filePath("skript"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QVERIFY(!isRunning(pidFile.readAll().trimmed().toInt()));
+        QVERIFY(!QFile::exists(root.filePath("beendet")));
     }
 
     // Outside a send, a signal just ends the program, with 0 and without a word.
