@@ -13,8 +13,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -82,22 +80,6 @@ int pidIn(const QString& file)
 bool processExists(int pid)
 {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
-}
-
-// Waits, without letting the event loop run, until the child `pid` has ended: Qt has then not
-// yet seen the end. Leaves its status for QProcess to collect. False after ten seconds.
-bool waitUntilEndedUnseen(int pid)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        siginfo_t info{};
-        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == pid)
-            return true;
-        ::usleep(1000);
-    }
-    return false;
 }
 
 enum class Ende

@@ -7,6 +7,7 @@
 #include "FileTypes.h"
 #include "RecordingDialogs.h"
 #include "RecordingScript.h"
+#include "ShellScript.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -63,6 +64,17 @@ private:
             qFatal("fixture %s missing", qPrintable(fixture));
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return path;
+    }
+
+    // An export of the test's own in the working folder; its path, or the empty text when it
+    // could not be written.
+    QString writtenExport(const QString& name, const QByteArray& content)
+    {
+        QFile file(m_work.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(content) != content.size())
+            return {};
+        return file.fileName();
     }
 
     // Chooses `path` in the window's file dialog.
@@ -396,6 +408,62 @@ private slots:
         QCOMPARE(runs(), aktuellesFormatFuerGirokonto.mid(1));
     }
 
+    // The window is closed in the instant after the second booking's script exited with 0,
+    // before Qt has seen it end: that booking went through, and the message counts it. It
+    // used to say that it was uncertain, and counted one booking too few.
+    void stopJustAfterAScriptSucceededCountsItsBooking()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The script that waits for the test is a shell script; osascript runs scripts "
+              "on macOS.");
+#endif
+        const QString script =
+            QCoreApplication::applicationDirPath() + "/../Resources/buchungViaTZ2.scpt";
+        const auto restore = qScopeGuard([script] {
+            QFile::remove(script);
+            RecordingScript::installAt(script);
+        });
+        QVERIFY(QFile::remove(script));
+        QFile waiting(script);
+        QVERIFY(waiting.open(QIODevice::WriteOnly));
+        // The second run notes its process, then exits with 0 once the test has let it.
+        waiting.write("#!/bin/sh\n"
+                      "cd \"$(dirname \"$RECORD_FILE\")\"\n"
+                      "n=$(( $(cat laeufe.runs 2>/dev/null || echo 0) + 1 ))\n"
+                      "echo $n > laeufe.runs\n"
+                      "[ $n = 2 ] || exit 0\n"
+                      "echo $$ > pid.neu; mv pid.neu pid\n"
+                      "while [ ! -e weiter ]; do sleep 0.01; done\n");
+        waiting.close();
+        QVERIFY(waiting.setPermissions(waiting.permissions() | QFileDevice::ExeOwner));
+
+        Fenster1 window(m_dialogs);
+        window.show();
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        bool endedUnseen = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QFile pid(m_recording + "/pid");
+            if (!pid.open(QIODevice::ReadOnly))
+                return;
+            user.stop();
+            QFile weiter(m_recording + "/weiter");
+            QVERIFY(weiter.open(QIODevice::WriteOnly));
+            weiter.close();
+            // Holding the event loop, so that Qt cannot see the end before the close.
+            endedUnseen = waitUntilEndedUnseen(pid.readAll().trimmed().toInt());
+            window.close();
+        });
+        user.start(10);
+        window.btn_save_Action();
+
+        QVERIFY(endedUnseen);
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."});
+        QVERIFY(!window.isVisible());
+    }
+
     // Money that moved in PayPal but would reach the account in no booking is a surprise: the
     // window asks before the first hand-off, and only "Senden" hands anything over.
     void surprisingExportIsAskedAboutFirst_data()
@@ -445,11 +513,8 @@ private slots:
         QFETCH(int, runs);
         QFETCH(int, confirmations);
 
-        const QString path = m_work.filePath("frage.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
+        const QString path = writtenExport("frage.csv", content);
+        QVERIFY(!path.isEmpty());
 
         Fenster1 window(m_dialogs);
         choose(window, path);
@@ -492,11 +557,8 @@ private slots:
         QFETCH(int, cancelWhenHandedOver);
         QFETCH(QString, message);
 
-        const QString path = m_work.filePath("leer.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
+        const QString path = writtenExport("leer.csv", content);
+        QVERIFY(!path.isEmpty());
 
         Fenster1 window(m_dialogs);
         choose(window, path);
