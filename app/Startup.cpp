@@ -4,6 +4,7 @@
 #include "Fenster1.h"
 #include "GermanTranslations.h"
 #include "Menue.h"
+#include "QuitSignals.h"
 
 #include <QTimer>
 
@@ -11,6 +12,7 @@ void starte(App& app)
 {
     app.setApplicationVersion(QStringLiteral("1.0.0"));
     loadGermanTranslations(app);
+    quitOnSignals(app);
     // The menu bar exists before any window; the main window takes the same object.
     Menü::shared();
     // The main window opens once the platform has finished starting, from the event loop.

@@ -12,6 +12,12 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -31,6 +37,36 @@ void setCommand(QProcess& process, const QString& scriptPath, const QStringList&
     process.setProgram(script);
     process.setArguments(werte);
 #endif
+}
+
+// A script never outlives this program. It runs in a process group of its own, so a Ctrl+C in
+// the terminal reaches this program alone, which then stops the run the way "Abbrechen" does,
+// instead of killing the script in the middle of a booking. Linux ends the script, too,
+// should this program die without ending it: the signal comes when the thread that started
+// it ends, and that is the user-interface thread, which lives as long as the program.
+void keepFromOutlivingThisProgram(QProcess& process)
+{
+#ifdef Q_OS_LINUX
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program may have died before the line above took effect.
+        if (::getppid() != program)
+            ::_exit(127);
+    });
+#else
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+}
+
+// Whether the child `pid` has ended, read from the system without collecting its status,
+// which stays for QProcess. Qt learns of the end only when its event loop gets round to it.
+bool hasEnded(qint64 pid)
+{
+    siginfo_t info{};
+    return pid > 0 && ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
 }
 
 // QProcess tells why a start failed only as text, "function: message", the message being
@@ -63,6 +99,7 @@ public:
         : m_scriptPath(scriptPath), m_limits(limits)
     {
         setCommand(m_process, scriptPath, werte);
+        keepFromOutlivingThisProgram(m_process);
         m_process.setStandardInputFile(QProcess::nullDevice());
         m_process.setStandardOutputFile(QProcess::nullDevice());
 
@@ -151,11 +188,17 @@ private:
             m_limit.start(m_limits.longest);
     }
 
+    // A script that has ended by itself keeps its own outcome, also when Qt has not seen the
+    // end yet: a booking whose script exited with 0 the instant before "Abbrechen" went
+    // through, and is no uncertain one.
+    bool endedByItself() const
+    {
+        return m_process.state() == QProcess::NotRunning || hasEnded(m_process.processId());
+    }
+
     void end(Ending why)
     {
-        // A script that has just ended by itself keeps its own outcome.
-        if (m_ending != Ending::ByItself ||
-            (m_started && m_process.state() == QProcess::NotRunning))
+        if (m_ending != Ending::ByItself || (m_started && endedByItself()))
             return;
         m_ending = why;
         if (!m_started) {
@@ -169,8 +212,10 @@ private:
 
     void endWithoutEventLoop()
     {
-        m_ending = Ending::Stopped;
-        m_process.terminate();
+        if (!endedByItself()) {
+            m_ending = Ending::Stopped;
+            m_process.terminate();
+        }
         if (!m_process.waitForFinished(int(m_limits.grace.count()))) {
             m_process.kill();
             m_process.waitForFinished(-1);

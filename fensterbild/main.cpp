@@ -26,6 +26,10 @@ public:
     }
     void showModally(QDialog&) override {}
     bool askToSend(QWidget*, const QString&) override { return false; }
+    NochEinmal askToSendAgain(QWidget*, const QString&, qsizetype, qsizetype) override
+    {
+        return NochEinmal::Abbrechen;
+    }
     std::unique_ptr<SendProgress> startProgress(QWidget*, std::function<void()>) override
     {
         return nullptr;

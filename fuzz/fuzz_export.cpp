@@ -216,10 +216,9 @@ void checkRefusal(const ExportRefused& refusal, qint64 fileLines)
     }
     require(refusal.zeile() >= 1 && refusal.zeile() <= fileLines,
             "a refusal names a line of the file", refusal.message());
-    // "Zeile 7: …", or a sentence of its own that begins with its line ("Zeile 7 hat nur …").
-    const QString zeile = QStringLiteral("Zeile %1").arg(refusal.zeile());
-    require(refusal.message().startsWith(zeile + u':') ||
-                refusal.message().startsWith(zeile + u' '),
+    // "Zeile 7: …", or a sentence of its own that names the line first ("Zeile 7 hat nur …").
+    require(refusal.message().startsWith(QStringLiteral("Zeile %1: ").arg(refusal.zeile())) ||
+                refusal.message().startsWith(QStringLiteral("Zeile %1 ").arg(refusal.zeile())),
             "a refusal begins with its line", refusal.message());
 }
 
@@ -228,8 +227,8 @@ void checkUebersicht(const Uebersicht& uebersicht, const QList<QStringList>& han
                      const Zeilenspeicher& store)
 {
     require(uebersicht.buchungen == handedOver.size(), "the Uebersicht counts every booking");
-    require(uebersicht.buchungen - uebersicht.gebuehren + uebersicht.memo + uebersicht.ohneWirkung +
-                    uebersicht.fremdeWaehrung ==
+    require(uebersicht.buchungen - uebersicht.gebuehren + uebersicht.memo +
+                    uebersicht.ohneWirkung + uebersicht.fremdeWaehrung ==
                 nonBlankDataRecords(store),
             "every non-blank data record is booked or skipped for a reason");
     // A fee booking follows its row's booking, with its date and purpose. A row may look like

@@ -3,9 +3,10 @@
 // $XDG_DATA_HOME/Umbuchar/buchungen.csv (by default ~/.local/share/Umbuchar/buchungen.csv).
 // The values are only written, never interpreted.
 //
-// A row goes into the journal whole or not at all, also when several runs write at once or
-// the disk is full: a reader of the journal never meets half a booking, and a failed run
-// leaves the journal as it found it.
+// A row goes into the journal whole or not at all, also when several runs write at once, the
+// disk is full or "Abbrechen" ends the run with SIGTERM: a reader of the journal never meets
+// half a booking, and a failed run leaves the journal as it found it. Only a regular file is
+// written to, so a named pipe or a device at the journal's place never holds the run up.
 
 #include "CsvRow.h"
 
@@ -30,8 +31,9 @@ const QStringList titles = {"datum",    "datum2", "betrag", "von_konto",
 
 QString journalPath()
 {
+    // The XDG rules admit only an absolute path here and say to ignore any other.
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
         dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     return dataHome + QStringLiteral("/Umbuchar/buchungen.csv");
 }
@@ -64,13 +66,16 @@ QString notWritten(const QString& path, const QString& why)
         .arg(path, why);
 }
 
+const QString notRegular = QStringLiteral("Dort liegt keine gewöhnliche Datei.");
+
 // Closes the journal, and with it gives up the lock, however the run ends.
 class Journal
 {
 public:
+    // O_NONBLOCK keeps the open from waiting for a reader, should a named pipe lie there.
     explicit Journal(const QString& path)
         : m_fd(::open(QFile::encodeName(path).constData(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666))
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666))
     {
     }
     ~Journal()
@@ -85,6 +90,41 @@ public:
 
 private:
     int m_fd;
+};
+
+// Whether the open journal is a regular file, which from now on is written to as any file is.
+bool isRegularFile(int fd)
+{
+    struct stat status = {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
+           ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// What an open that failed says: a folder, a pipe without a reader or a socket is no file.
+QString openFailure(int error)
+{
+    return error == EISDIR || error == ENXIO ? notRegular : reason(error);
+}
+
+// Holds back every signal that can be held back while it lives. SIGTERM ends a process in
+// the middle of a large write and leaves half a row; held back, it takes effect once the row
+// is whole or has been taken back.
+class SignalsHeldBack
+{
+public:
+    SignalsHeldBack()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &m_before);
+    }
+    ~SignalsHeldBack() { ::sigprocmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t m_before{};
 };
 
 bool lockExclusively(int fd)
@@ -119,8 +159,12 @@ int main(int argc, char** argv)
                         .arg(QFileInfo(path).absolutePath()));
 
     const Journal journal(path);
+    if (journal.fd() < 0)
+        return fail(notWritten(path, openFailure(errno)));
+    if (!isRegularFile(journal.fd()))
+        return fail(notWritten(path, notRegular));
     struct stat before{};
-    if (journal.fd() < 0 || !lockExclusively(journal.fd()) || ::fstat(journal.fd(), &before) != 0)
+    if (!lockExclusively(journal.fd()) || ::fstat(journal.fd(), &before) != 0)
         return fail(notWritten(path, reason(errno)));
 
     // Under the lock, so that of two runs on an empty journal only the first writes the title.
@@ -130,6 +174,7 @@ int main(int argc, char** argv)
     appendCsvRow(text, values);
 
     // One write of the whole text, which O_APPEND puts at the end in one piece.
+    const SignalsHeldBack wholeRowFirst;
     const ssize_t written = ::write(journal.fd(), text.constData(), size_t(text.size()));
     if (written == text.size())
         return 0;

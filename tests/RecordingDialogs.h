@@ -20,11 +20,14 @@ public:
         bool closedByReturn = false;
     };
 
-    QStringList nextFiles;       // the file dialog's answers in turn; "" cancels
-    QStringList fileFilters;     // the filter of every file dialog shown
+    QStringList nextFiles;   // the file dialog's answers in turn; "" cancels
+    QStringList fileFilters; // the filter of every file dialog shown
     QStringList shownMessages;
-    QStringList questions;        // every question asked before a send
-    bool answerToSend = true;     // the answer to each: "Senden" or "Abbrechen"
+    QStringList questions;      // every question asked before a send
+    bool answerToSend = true;   // the answer to each: "Senden" or "Abbrechen"
+    QStringList questionsAgain; // every question before sending again
+    NochEinmal answerToSendAgain = NochEinmal::NurNeue;
+    QList<QPair<qsizetype, qsizetype>> offeredAgain; // (new, all) of each
     QList<Confirmation> confirmations;
     qsizetype cancelWhenHandedOver = -1;
     bool realProgress = false; // Qt's progress dialog instead, shown after `progressDelay`
@@ -43,6 +46,14 @@ public:
     {
         questions.append(question);
         return answerToSend;
+    }
+
+    NochEinmal askToSendAgain(QWidget*, const QString& question, qsizetype neue,
+                              qsizetype alle) override
+    {
+        questionsAgain.append(question);
+        offeredAgain.append({neue, alle});
+        return answerToSendAgain;
     }
 
     // Shows the window as a user would see it and presses Return, which must close it.

@@ -4,10 +4,13 @@
 // particular way. Where osascript runs the script (macOS) they cannot stand in for it.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 // Writes `body` after a "#!/bin/sh" line to `dir`/buchungViaTZ2.scpt and makes it executable;
@@ -47,3 +50,19 @@ public:
 private:
     QString m_pidFile;
 };
+
+// Waits, without letting the event loop run, until the child `pid` has ended: Qt has then not
+// yet seen the end. Leaves its status for QProcess to collect. False after ten seconds.
+inline bool waitUntilEndedUnseen(int pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}

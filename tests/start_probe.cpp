@@ -1,13 +1,15 @@
-// umbuchar-startprobe ende|tastatur|menue|schliessen [EXPORTDATEI]
+// umbuchar-startprobe ende|tastatur|menue|schliessen|signal [EXPORTDATEI]
 // Starts Umbuchar exactly as main() does, then, once the main window is open, ends it the
 // way the argument says: the button "Ende", Ctrl+Q (Command-Q on macOS) on the main window,
-// the quit item of the menu, or the window's close button. With an export file it first
+// the quit item of the menu, or the window's close button; "signal" leaves the end to a
+// signal from outside. Once the window is open, it notes so in $UMBUCHAR_AUFZEICHNUNG/fenster
+// (when that is set). With an export file it first
 // chooses that file, types "Girokonto" and sends, and ends the program while the booking
 // script runs for the first time, before the progress window appears (the script counts its
 // runs in $UMBUCHAR_AUFZEICHNUNG/anzahl).
 // Every message box is answered at once and its text printed on standard output.
 // The exit code is the application's own; 3 means that nothing ended it within twenty
-// seconds, 4 that no main window opened.
+// seconds, 4 that no main window opened, 5 that the note of the open window failed.
 
 #include "App.h"
 #include "Fenster1.h"
@@ -114,9 +116,16 @@ int main(int argc, char** argv)
     // Queued after start-up's own step, so the main window is open by then.
     QTimer::singleShot(0, &app, [how, exportFile] {
         Fenster1* window = openMainWindow();
-        if (!window)
+        if (!window) {
             QCoreApplication::exit(4);
-        else if (exportFile.isEmpty())
+            return;
+        }
+        if (qEnvironmentVariableIsSet("UMBUCHAR_AUFZEICHNUNG")) {
+            QFile open(qEnvironmentVariable("UMBUCHAR_AUFZEICHNUNG") + "/fenster");
+            if (!open.open(QIODevice::WriteOnly))
+                QCoreApplication::exit(5);
+        }
+        if (exportFile.isEmpty())
             end(window, how);
         else
             endWhileSending(window, how, exportFile);

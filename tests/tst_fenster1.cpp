@@ -1,6 +1,7 @@
 // The main window as it is laid out: window, controls, fonts, tab order and the menu bar.
 
 #include "Fenster1.h"
+#include "FreshDataFolder.h"
 #include "Menue.h"
 #include "RecordingDialogs.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <optional>
 
 #include <limits>
 
@@ -45,6 +48,13 @@ class TestFenster1 : public QObject
     Q_OBJECT
 
 private slots:
+    // A record of what was handed over of each test's own, empty at its start.
+    void init()
+    {
+        m_daten.reset();
+        m_daten.emplace();
+    }
+
     void windowIsFixedSizeWithoutZoom()
     {
         RecordingDialogs dialogs;
@@ -72,22 +82,26 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("btn_quit") << "btn_quit" << "QPushButton" << px(303, 260, 69, 20) << "Ende";
-        QTest::newRow("btn_save")
-            << "btn_save" << "QPushButton" << px(19, 260, 127, 20) << "An Saldora senden";
-        QTest::newRow("btn_datei")
-            << "btn_datei" << "QPushButton" << px(19, 207, 127, 20) << "Datei auswählen";
-        QTest::newRow("StaticText1") << "StaticText1" << "QLabel" << px(20, 14, 353, 20)
-                                     << "Import von Buchungen nach Saldora";
-        QTest::newRow("ed_Kontoname")
-            << "ed_Kontoname" << "QLineEdit" << px(159, 106, 214, 22) << "";
-        QTest::newRow("StaticText2")
-            << "StaticText2" << "QLabel" << px(20, 106, 112, 20) << "Name des Kontos:";
-        QTest::newRow("StaticText3") << "StaticText3" << "QLabel" << px(159, 165, 212, 20) << "";
+        QTest::newRow("btn_quit") << "btn_quit"
+                                  << "QPushButton" << px(303, 260, 69, 20) << "Ende";
+        QTest::newRow("btn_save") << "btn_save"
+                                  << "QPushButton" << px(19, 260, 127, 20) << "An Saldora senden";
+        QTest::newRow("btn_datei") << "btn_datei"
+                                   << "QPushButton" << px(19, 207, 127, 20) << "Datei auswählen";
+        QTest::newRow("StaticText1")
+            << "StaticText1"
+            << "QLabel" << px(20, 14, 353, 20) << "Import von Buchungen nach Saldora";
+        QTest::newRow("ed_Kontoname") << "ed_Kontoname"
+                                      << "QLineEdit" << px(159, 106, 214, 22) << "";
+        QTest::newRow("StaticText2") << "StaticText2"
+                                     << "QLabel" << px(20, 106, 112, 20) << "Name des Kontos:";
+        QTest::newRow("StaticText3") << "StaticText3"
+                                     << "QLabel" << px(159, 165, 212, 20) << "";
         QTest::newRow("StaticText4")
-            << "StaticText4" << "QLabel" << px(20, 133, 167, 20) << "(in Saldora-Kontenmappe)";
-        QTest::newRow("StaticText5")
-            << "StaticText5" << "QLabel" << px(19, 36, 352, 53) << hilfetext;
+            << "StaticText4"
+            << "QLabel" << px(20, 133, 167, 20) << "(in Saldora-Kontenmappe)";
+        QTest::newRow("StaticText5") << "StaticText5"
+                                     << "QLabel" << px(19, 36, 352, 53) << hilfetext;
     }
 
     void controls()
@@ -114,7 +128,8 @@ private slots:
         } else if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), text);
             QCOMPARE(label->wordWrap(), name == "StaticText5");
-            QVERIFY(!label->textInteractionFlags().testAnyFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+            QVERIFY(!label->textInteractionFlags().testAnyFlags(Qt::TextSelectableByMouse |
+                                                                Qt::TextSelectableByKeyboard));
             QVERIFY(label->alignment().testFlag(Qt::AlignLeft));
         } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
             QCOMPARE(field->text(), text);
@@ -164,8 +179,7 @@ private slots:
             QVERIFY(!control->testAttribute(Qt::WA_SetFont));
             QCOMPARE(font, QApplication::font(control));
         } else {
-            QCOMPARE(font.family(),
-                     QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+            QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
             QCOMPARE(font.pointSize(), pointSize);
         }
         QVERIFY(!font.bold());
@@ -217,6 +231,42 @@ private slots:
         QVERIFY(dialogs.shownMessages.isEmpty());
     }
 
+    // A click on "An Saldora senden" used to leave the focus on the button, and the space bar
+    // then started a whole send again without a question. Keys reach a button only when the
+    // user has moved the focus there with Tab.
+    void keysSendOnlyWhenTheUserTabbedToTheButton()
+    {
+        RecordingDialogs dialogs;
+        int handedOver = 0;
+        Fenster1 window(dialogs, [&](const Buchungssatz&) { ++handedOver; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+        QTest::mouseClick(window.btn_datei(), Qt::LeftButton);
+        window.ed_Kontoname()->setText("Girokonto");
+        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+        QCOMPARE(handedOver, 4);
+        QCOMPARE(dialogs.confirmations.size(), 1);
+
+        // The keys go where the keyboard's go: to the focus of the active window.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            press(key);
+        QCOMPARE(handedOver, 4);
+        QCOMPARE(dialogs.confirmations.size(), 1);
+
+        // From the account name, Tab goes to "Ende" and then to "An Saldora senden".
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.btn_save());
+        press(Qt::Key_Space);
+        QCOMPARE(handedOver, 8);
+        QCOMPARE(dialogs.confirmations.size(), 2);
+    }
+
     void buttonsRunTheirHandlers()
     {
         RecordingDialogs dialogs;
@@ -256,6 +306,9 @@ private slots:
         QCOMPARE(menu->actions().size(), 4);
         QCOMPARE(menu->findChildren<QMenu*>().size(), 4);
     }
+
+private:
+    std::optional<FreshDataFolder> m_daten;
 };
 
 QTEST_MAIN(TestFenster1)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 #include <cerrno>
 #include <functional>
 
@@ -80,7 +82,15 @@ bool processExists(int pid)
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+enum class Ende
+{
+    Abbrechen,
+    Programmende
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Ende)
 
 class TestLaufsteuerung : public QObject
 {
@@ -126,6 +136,100 @@ private slots:
         const Outcome outcome = run(script, &steuerung, {1min, 300ms});
         QCOMPARE(outcome.kind, "unterbrochen");
         QCOMPARE(outcome.message, unterbrochen + " Meldung des Skripts:\nSIGTERM übergangen");
+    }
+
+    // What users feel: a booking may take five minutes, and a script asked to end gets three
+    // seconds before it is killed.
+    void defaultLimitsAreFiveMinutesAndThreeSeconds()
+    {
+        const RunLimits limits;
+        QCOMPARE(limits.longest, std::chrono::milliseconds(300000));
+        QCOMPARE(limits.grace, std::chrono::milliseconds(3000));
+    }
+
+    // The default grace, measured: a script that ignores SIGTERM is neither killed well before
+    // three seconds nor left running much after.
+    void aScriptThatIgnoresTerminationIsGoneAfterAboutThreeSeconds()
+    {
+        QTemporaryDir dir;
+        const QString script =
+            writeShellScript(dir, "trap '' TERM\n"
+                                  "echo $$ > \"$(dirname \"$0\")/pid.neu\"\n"
+                                  "mv \"$(dirname \"$0\")/pid.neu\" \"$(dirname \"$0\")/pid\"\n"
+                                  "while :; do sleep 0.05; done");
+        Laufsteuerung steuerung;
+        QElapsedTimer sinceStop;
+        const OnceFileExists stop(dir.filePath("pid"), [&] {
+            sinceStop.start();
+            steuerung.stoppen();
+        });
+
+        const Outcome outcome = run(script, &steuerung, {});
+        const qint64 took = sinceStop.elapsed();
+        QCOMPARE(outcome.kind, "unterbrochen");
+        QVERIFY2(took >= 2900, qPrintable(QString::number(took)));
+        QVERIFY2(took < 5500, qPrintable(QString::number(took)));
+        QVERIFY2(!processExists(pidIn(dir.filePath("pid"))), "the script outlived its run");
+    }
+
+    // The script has already exited when "Abbrechen" or the program's end comes, but Qt has
+    // not yet seen it: its outcome is its own. A booking whose script exited with 0 went
+    // through; it used to be reported as uncertain, and the count was one short.
+    void aRunThatEndedJustBeforeTheStopKeepsItsOutcome_data()
+    {
+        QTest::addColumn<Ende>("ende");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+
+        const QString failed = "Das Buchungsskript meldete einen Fehler (Exit-Code 3).";
+        QTest::newRow("Abbrechen after exit 0") << Ende::Abbrechen << 0 << ""
+                                                << "";
+        QTest::newRow("Abbrechen after exit 3") << Ende::Abbrechen << 3 << "Fehler" << failed;
+        QTest::newRow("program's end after exit 0") << Ende::Programmende << 0 << ""
+                                                    << "";
+        QTest::newRow("program's end after exit 3")
+            << Ende::Programmende << 3 << "Fehler" << failed;
+    }
+
+    void aRunThatEndedJustBeforeTheStopKeepsItsOutcome()
+    {
+        QFETCH(Ende, ende);
+        QFETCH(int, status);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        // The script exits only once the test holds the event loop, so Qt cannot see the end
+        // before the stop comes.
+        const QString script = writeShellScript(dir, "cd \"$(dirname \"$0\")\"\n"
+                                                     "echo $$ > pid.neu\n"
+                                                     "mv pid.neu pid\n"
+                                                     "while [ ! -e weiter ]; do sleep 0.01; done\n"
+                                                     "exit " +
+                                                         QByteArray::number(status));
+        Laufsteuerung steuerung;
+        bool endedUnseen = false;
+        const OnceFileExists stop(dir.filePath("pid"), [&] {
+            QFile weiter(dir.filePath("weiter"));
+            QVERIFY(weiter.open(QIODevice::WriteOnly));
+            weiter.close();
+            endedUnseen = waitUntilEndedUnseen(pidIn(dir.filePath("pid")));
+            if (ende == Ende::Abbrechen)
+                steuerung.stoppen();
+            else
+                QCoreApplication::exit(0);
+        });
+        Outcome outcome;
+        if (ende == Ende::Abbrechen) {
+            outcome = run(script, &steuerung, {});
+        } else {
+            QTimer::singleShot(0, [&] { outcome = run(script, nullptr, {}); });
+            QCoreApplication::exec();
+        }
+
+        QVERIFY(endedUnseen);
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.message, message);
     }
 
     void aRunPastTheLimitIsEnded_data()

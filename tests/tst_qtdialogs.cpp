@@ -4,27 +4,32 @@
 #include "BookingProgress.h"
 #include "Fenster1.h"
 #include "FileTypes.h"
+#include "FreshDataFolder.h"
 #include "GermanTranslations.h"
 #include "QtDialogs.h"
 #include "RecordingDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
+#include <optional>
 
 namespace {
 
 // Runs `whileShown` on the modal dialog that `show` opens. A dialog still open after five
 // seconds is rejected, and the failure is noted in `stuck`.
-void answerModal(const std::function<void()>& show,
-                 const std::function<void(QWidget*)>& whileShown, bool& stuck)
+void answerModal(const std::function<void()>& show, const std::function<void(QWidget*)>& whileShown,
+                 bool& stuck)
 {
     stuck = false;
     QTimer answer;
@@ -52,6 +57,17 @@ QString withoutMnemonic(QString text)
     return text.remove(u'&');
 }
 
+// Everything answered at once, but the question before a send, which is Qt's message box.
+class RealQuestion : public RecordingDialogs
+{
+public:
+    bool askToSend(QWidget* parent, const QString& question) override
+    {
+        questions.append(question);
+        return QtDialogs().askToSend(parent, question);
+    }
+};
+
 } // namespace
 
 class TestQtDialogs : public QObject
@@ -59,6 +75,13 @@ class TestQtDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // A record of what was handed over of each test's own, empty at its start.
+    void init()
+    {
+        m_daten.reset();
+        m_daten.emplace();
+    }
+
     void initTestCase()
     {
         FileTypes::registrieren();
@@ -142,6 +165,61 @@ private slots:
         QCOMPARE(buttons, (QStringList{"Abbrechen", "Senden"}));
     }
 
+    // The question before sending again: only "Alle senden" books what went before once more,
+    // and never on a key; where nothing is new there is nothing to choose but all or nothing.
+    void questionBeforeSendingAgain_data()
+    {
+        QTest::addColumn<qsizetype>("neue");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<NochEinmal>("chosen");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList drei{"Abbrechen", "Alle 19 senden", "Nur die 7 neuen senden"};
+        const QStringList zwei{"Abbrechen", "Alle 19 senden"};
+        QTest::newRow("Return") << qsizetype(7) << "Return" << NochEinmal::NurNeue << drei;
+        QTest::newRow("Escape") << qsizetype(7) << "Escape" << NochEinmal::Abbrechen << drei;
+        QTest::newRow("Alle") << qsizetype(7) << "Alle 19 senden" << NochEinmal::Alle << drei;
+        QTest::newRow("Nur die neuen")
+            << qsizetype(7) << "Nur die 7 neuen senden" << NochEinmal::NurNeue << drei;
+        QTest::newRow("nothing new, Return")
+            << qsizetype(0) << "Return" << NochEinmal::Abbrechen << zwei;
+        QTest::newRow("nothing new, Alle")
+            << qsizetype(0) << "Alle 19 senden" << NochEinmal::Alle << zwei;
+    }
+
+    void questionBeforeSendingAgain()
+    {
+        QFETCH(qsizetype, neue);
+        QFETCH(QString, answer);
+        QFETCH(NochEinmal, chosen);
+        QFETCH(QStringList, buttons);
+        QWidget parent;
+        parent.show();
+        NochEinmal got = chosen == NochEinmal::Alle ? NochEinmal::Abbrechen : NochEinmal::Alle;
+        QStringList shown;
+        bool stuck = false;
+        answerModal(
+            [&] { got = QtDialogs().askToSendAgain(&parent, "Schon übergeben.", neue, 19); },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                QAbstractButton* press = nullptr;
+                for (QAbstractButton* button : box->buttons()) {
+                    shown.append(withoutMnemonic(button->text()));
+                    if (withoutMnemonic(button->text()) == answer)
+                        press = button;
+                }
+                if (press)
+                    press->click();
+                else
+                    QTest::keyClick(box, answer == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+            },
+            stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(got, chosen);
+        shown.sort();
+        QCOMPARE(shown, buttons);
+    }
+
     void fileDialogFiltersBySpecialAnyAndTakesAnyFile()
     {
         QTemporaryDir folder;
@@ -158,8 +236,8 @@ private slots:
         bool stuck = false;
         answerModal(
             [&] {
-                chosen = QtDialogs().openFile(
-                    &parent, registeredFileType("special/any")->nameFilter());
+                chosen =
+                    QtDialogs().openFile(&parent, registeredFileType("special/any")->nameFilter());
             },
             [&](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -221,6 +299,72 @@ private slots:
         QVERIFY(!progress.proceed(2, 3));
     }
 
+    // A user who reads the question before a surprising send for a while must find it still
+    // there and answerable: the progress window once came up over it after about four seconds
+    // and blocked it. The question is Qt's own message box; the progress window the one a
+    // user sees, after a second of sending.
+    void aQuestionWaitsWithNoOtherWindowOverIt()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("dollar.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Transaktionscode,"
+                   "Zugehöriger Transaktionscode,Guthaben\n"
+                   "1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,\"95,00\"\n"
+                   "2.1.2024,09:00:00,B,Verkauf,USD,\"20,00\",0,U1,,\"20,00\"\n");
+        file.close();
+
+        RealQuestion dialogs;
+        dialogs.realProgress = true;
+        dialogs.progressDelay = std::chrono::seconds(1);
+        qsizetype delivered = 0;
+        Fenster1 window(dialogs, [&](const Buchungssatz&) { ++delivered; });
+        window.show();
+        dialogs.nextFiles = {path};
+        window.btn_datei_Action();
+        window.ed_Kontoname()->setText("Girokonto");
+
+        QStringList othersShown;
+        QPointer<QMessageBox> question;
+        QElapsedTimer reading;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!question)
+                question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            if (!reading.isValid())
+                reading.start();
+            const auto note = [&](QWidget* widget) {
+                if (widget && widget != &window && widget != question &&
+                    !othersShown.contains(widget->metaObject()->className()))
+                    othersShown.append(widget->metaObject()->className());
+            };
+            note(QApplication::activeModalWidget());
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible())
+                    note(widget);
+            }
+            if (reading.elapsed() < 6000)
+                return;
+            user.stop();
+            // Clicked even when something covers the question, so that the test ends.
+            for (QAbstractButton* button : question->buttons()) {
+                if (withoutMnemonic(button->text()) == u"Senden")
+                    button->click();
+            }
+        });
+        user.start(50);
+        window.btn_save_Action();
+
+        QVERIFY(reading.isValid() && !user.isActive()); // asked, and answered after 6 s
+        QVERIFY2(othersShown.isEmpty(), qPrintable("shown over it: " + othersShown.join(", ")));
+        QCOMPARE(dialogs.questions.size(), 1);
+        QCOMPARE(delivered, 1);
+        QCOMPARE(dialogs.confirmations.size(), 1);
+    }
+
     void abbrechenDuringASendStopsAfterTheCurrentBooking()
     {
         RecordingDialogs dialogs;
@@ -249,6 +393,9 @@ private slots:
         QVERIFY(dialogs.confirmations.isEmpty());
         QVERIFY(!window.findChild<QProgressDialog*>()); // gone with the send
     }
+
+private:
+    std::optional<FreshDataFolder> m_daten;
 };
 
 QTEST_MAIN(TestQtDialogs)

@@ -7,8 +7,10 @@
 #include "FileTypes.h"
 #include "RecordingDialogs.h"
 #include "RecordingScript.h"
+#include "ShellScript.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -64,6 +66,17 @@ private:
         return path;
     }
 
+    // An export of the test's own in the working folder; its path, or the empty text when it
+    // could not be written.
+    QString writtenExport(const QString& name, const QByteArray& content)
+    {
+        QFile file(m_work.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(content) != content.size())
+            return {};
+        return file.fileName();
+    }
+
     // Chooses `path` in the window's file dialog.
     void choose(Fenster1& window, const QString& path)
     {
@@ -93,6 +106,8 @@ private slots:
         QDir(m_recording).removeRecursively();
         QVERIFY(QDir().mkpath(m_recording));
         qputenv("RECORD_FILE", QFile::encodeName(m_recording + "/laeufe"));
+        // A record of what was handed over of each test's own, empty at its start.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_recording + "/daten"));
         qunsetenv("FAIL_AT_RUN");
         m_dialogs = RecordingDialogs();
     }
@@ -112,17 +127,112 @@ private slots:
         QVERIFY(m_dialogs.confirmations.first().closedByReturn);
     }
 
-    void secondSendSendsEverythingAgain()
+    // Sending a file again asks first; "Alle 4 senden" books everything once more, the other
+    // answers nothing, since nothing of the file is new.
+    void sendingAgainAsksFirst_data()
     {
+        QTest::addColumn<NochEinmal>("antwort");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("Alle 4 senden") << NochEinmal::Alle << 8;
+        QTest::newRow("Abbrechen") << NochEinmal::Abbrechen << 4;
+    }
+
+    void sendingAgainAsksFirst()
+    {
+        QFETCH(NochEinmal, antwort);
+        QFETCH(int, runs);
         Fenster1 window(m_dialogs);
         choose(window, exportFile("aktuelles-format.csv"));
         window.ed_Kontoname()->setText("Girokonto");
-        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
-        QTest::mouseClick(window.btn_save(), Qt::LeftButton);
+        window.btn_save_Action();
+        QVERIFY(m_dialogs.questionsAgain.isEmpty());
+        const QDateTime gesendet = QDateTime::currentDateTime();
 
-        QCOMPARE(runs(), aktuellesFormatFuerGirokonto + aktuellesFormatFuerGirokonto);
-        QCOMPARE(m_dialogs.confirmations.size(), 2);
-        QVERIFY(m_dialogs.confirmations.last().closedByReturn);
+        m_dialogs.answerToSendAgain = antwort;
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{0, 4}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "Alle 4 Buchungen dieser Datei wurden schon an „Girokonto“ übergeben "
+                     "(zuletzt am " +
+                     gesendet.toString("dd.MM.yyyy") + " um "),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QCOMPARE(this->runs().size(), runs);
+        QCOMPARE(m_dialogs.confirmations.size(), runs / 4);
+    }
+
+    // An export that overlaps the one sent before, read by a program started anew: only its
+    // new bookings go out on Return's answer.
+    void anOverlappingExportSendsOnlyWhatIsNew()
+    {
+        {
+            Fenster1 window(m_dialogs);
+            choose(window, exportFile("gefiltert.csv"));
+            window.ed_Kontoname()->setText("Girokonto");
+            window.btn_save_Action(); // asked about the balance, and sent
+        }
+        QCOMPARE(runs().size(), 5);
+        m_dialogs = RecordingDialogs();
+
+        Fenster1 restarted(m_dialogs);
+        choose(restarted, exportFile("aktivitaeten.csv"));
+        restarted.ed_Kontoname()->setText("Girokonto");
+        restarted.btn_save_Action();
+
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{2, 7}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "5 der 7 Buchungen dieser Datei wurden schon an „Girokonto“ übergeben"),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        // The sale of 05.03. and its fee, which the filtered export lacked.
+        const QList<QStringList> all = runs();
+        QCOMPARE(all.size(), 7);
+        QCOMPARE(all.mid(5), (QList<QStringList>{
+                                 {"05.03.2024", "05.03.2024", "5000", "Unbekannt", "Girokonto",
+                                  "Website-Zahlung", "Erika Mustermann", "Kochbuch „Omas Küche“"},
+                                 {"05.03.2024", "05.03.2024", "178", "Girokonto", "Unbekannt",
+                                  "Gebühr", "PayPal", "Kochbuch „Omas Küche“"}}));
+        QCOMPARE(m_dialogs.confirmations.size(), 1);
+
+        // The same account elsewhere is another account: nothing was sent to "Tagesgeld".
+        m_dialogs = RecordingDialogs();
+        restarted.ed_Kontoname()->setText("Tagesgeld");
+        restarted.btn_save_Action();
+        QVERIFY(m_dialogs.questionsAgain.isEmpty());
+        QCOMPARE(runs().size(), 14);
+    }
+
+    // A damaged record: the user reads why and decides; nothing is blocked without a word.
+    void aDamagedRecordIsAskedAboutAndNeverBlocksSilently_data()
+    {
+        QTest::addColumn<bool>("senden");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("Senden") << true << 4;
+        QTest::newRow("Abbrechen") << false << 0;
+    }
+
+    void aDamagedRecordIsAskedAboutAndNeverBlocksSilently()
+    {
+        QFETCH(bool, senden);
+        QFETCH(int, runs);
+        const QString pfad = m_recording + "/daten/Umbuchar/uebergaben.sqlite";
+        QVERIFY(QDir().mkpath(QFileInfo(pfad).absolutePath()));
+        QFile kaputt(pfad);
+        QVERIFY(kaputt.open(QIODevice::WriteOnly));
+        kaputt.write(QByteArray(4096, 'x'));
+        kaputt.close();
+
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.answerToSend = senden;
+        window.btn_save_Action();
+
+        QCOMPARE(m_dialogs.questions.size(), 1);
+        QVERIFY2(m_dialogs.questions.first().startsWith("Die Aufzeichnung der Übergaben „" + pfad +
+                                                        "“ lässt sich nicht "),
+                 qPrintable(m_dialogs.questions.first()));
+        QVERIFY(m_dialogs.questions.first().endsWith(" Trotzdem alle senden?"));
+        QCOMPARE(this->runs().size(), runs);
+        QCOMPARE(m_dialogs.confirmations.size(), senden ? 1 : 0);
     }
 
     void fileDialogAdmitsAnyFile()
@@ -235,10 +345,14 @@ private slots:
                  qPrintable(message));
         QVERIFY(m_dialogs.confirmations.isEmpty());
 
-        // The window stays usable: once the script works again, a send goes through whole.
+        // Once the script works again, sending again hands over only what did not go before.
         qunsetenv("FAIL_AT_RUN");
         window.btn_save_Action();
-        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.first(2) + aktuellesFormatFuerGirokonto);
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{2, 4}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "2 der 4 Buchungen dieser Datei wurden schon an „Girokonto“ übergeben"),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto);
         QCOMPARE(m_dialogs.confirmations.size(), 1);
     }
 
@@ -278,6 +392,76 @@ private slots:
                 "lief; der Lauf wurde beendet. Ob diese Buchung Saldora erreicht hat, "
                 "ist ungewiss; bitte in Saldora nachsehen."});
         QVERIFY(m_dialogs.confirmations.isEmpty());
+
+        // Sent again, the uncertain booking is named apart and counts as sent.
+        qunsetenv("FAIL_AT_RUN");
+        press.stop();
+        m_dialogs.realProgress = false;
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{3, 4}}));
+        QVERIFY2(m_dialogs.questionsAgain.first().endsWith(
+                     "). 1 davon ungewiss – bitte in Saldora nachsehen."),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QVERIFY2(m_dialogs.questionsAgain.first().startsWith(
+                     "1 der 4 Buchungen dieser Datei wurde schon an „Girokonto“ übergeben"),
+                 qPrintable(m_dialogs.questionsAgain.first()));
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto.mid(1));
+    }
+
+    // The window is closed in the instant after the second booking's script exited with 0,
+    // before Qt has seen it end: that booking went through, and the message counts it. It
+    // used to say that it was uncertain, and counted one booking too few.
+    void stopJustAfterAScriptSucceededCountsItsBooking()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The script that waits for the test is a shell script; osascript runs scripts "
+              "on macOS.");
+#endif
+        const QString script =
+            QCoreApplication::applicationDirPath() + "/../Resources/buchungViaTZ2.scpt";
+        const auto restore = qScopeGuard([script] {
+            QFile::remove(script);
+            RecordingScript::installAt(script);
+        });
+        QVERIFY(QFile::remove(script));
+        QFile waiting(script);
+        QVERIFY(waiting.open(QIODevice::WriteOnly));
+        // The second run notes its process, then exits with 0 once the test has let it.
+        waiting.write("#!/bin/sh\n"
+                      "cd \"$(dirname \"$RECORD_FILE\")\"\n"
+                      "n=$(( $(cat laeufe.runs 2>/dev/null || echo 0) + 1 ))\n"
+                      "echo $n > laeufe.runs\n"
+                      "[ $n = 2 ] || exit 0\n"
+                      "echo $$ > pid.neu; mv pid.neu pid\n"
+                      "while [ ! -e weiter ]; do sleep 0.01; done\n");
+        waiting.close();
+        QVERIFY(waiting.setPermissions(waiting.permissions() | QFileDevice::ExeOwner));
+
+        Fenster1 window(m_dialogs);
+        window.show();
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        bool endedUnseen = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QFile pid(m_recording + "/pid");
+            if (!pid.open(QIODevice::ReadOnly))
+                return;
+            user.stop();
+            QFile weiter(m_recording + "/weiter");
+            QVERIFY(weiter.open(QIODevice::WriteOnly));
+            weiter.close();
+            // Holding the event loop, so that Qt cannot see the end before the close.
+            endedUnseen = waitUntilEndedUnseen(pid.readAll().trimmed().toInt());
+            window.close();
+        });
+        user.start(10);
+        window.btn_save_Action();
+
+        QVERIFY(endedUnseen);
+        QCOMPARE(m_dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 2 von 4 Buchungen wurden übergeben."});
+        QVERIFY(!window.isVisible());
     }
 
     // Money that moved in PayPal but would reach the account in no booking is a surprise: the
@@ -329,11 +513,8 @@ private slots:
         QFETCH(int, runs);
         QFETCH(int, confirmations);
 
-        const QString path = m_work.filePath("frage.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
+        const QString path = writtenExport("frage.csv", content);
+        QVERIFY(!path.isEmpty());
 
         Fenster1 window(m_dialogs);
         choose(window, path);
@@ -347,16 +528,47 @@ private slots:
         QCOMPARE(m_dialogs.confirmations.size(), confirmations);
     }
 
-    void exportWithHeaderOnlySendsNothingAndStillConfirms()
+    // A file that holds no booking says so, where it used to confirm a send that handed nothing
+    // over. A file with bookings of which none went is told apart: it says how far it got.
+    void fileWithoutBookingsSaysSoInsteadOfConfirming_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("cancelWhenHandedOver");
+        QTest::addColumn<QString>("message");
+
+        const QString keine = "Die Datei enthält keine Buchungen; es wurde nichts übergeben.";
+        QFile headerOnly(QStringLiteral(FIXTURE_DIR "/nur-kopfzeile.csv"));
+        QVERIFY(headerOnly.open(QIODevice::ReadOnly));
+        QTest::newRow("header only") << headerOnly.readAll() << -1 << keine;
+        QTest::newRow("only memo rows")
+            << QByteArray("Datum,Name,Typ,Währung,Brutto,Auswirkung auf Guthaben\n"
+                          "1.1.2024,A,Autorisierung,EUR,\"-5,00\",Memo\n"
+                          "2.1.2024,B,Zahlungsanforderung,EUR,\"7,00\",Memo\n")
+            << -1 << keine;
+        QFile ordinary(QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv"));
+        QVERIFY(ordinary.open(QIODevice::ReadOnly));
+        QTest::newRow("four bookings, stopped before the first")
+            << ordinary.readAll() << 0 << "Abgebrochen: 0 von 4 Buchungen wurden übergeben.";
+    }
+
+    void fileWithoutBookingsSaysSoInsteadOfConfirming()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, cancelWhenHandedOver);
+        QFETCH(QString, message);
+
+        const QString path = writtenExport("leer.csv", content);
+        QVERIFY(!path.isEmpty());
+
         Fenster1 window(m_dialogs);
-        choose(window, exportFile("nur-kopfzeile.csv"));
+        choose(window, path);
         window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.cancelWhenHandedOver = cancelWhenHandedOver;
         window.btn_save_Action();
 
-        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(m_dialogs.shownMessages, QStringList{message});
         QCOMPARE(runs().size(), 0);
-        QCOMPARE(m_dialogs.confirmations.size(), 1);
+        QVERIFY(m_dialogs.confirmations.isEmpty());
     }
 
     void sendUsesTheLinesReadWhenTheFileWasChosen()

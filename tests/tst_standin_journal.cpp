@@ -12,8 +12,16 @@
 // The stand-in program with its lock and whole-row write is the one used where no AppleScript
 // host exists; on macOS an AppleScript stands in, which osascript runs one booking at a time.
 #ifndef Q_OS_MACOS
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +58,32 @@ void prepare(QProcess& standIn, const QString& dataHome, const QStringList& valu
     standIn.setProcessEnvironment(env);
     standIn.setProgram(QStringLiteral(BOOKING_STANDIN_PATH));
     standIn.setArguments(values);
+}
+
+// Watches the file at `path` without pause and sends SIGTERM to `pid` as soon as it has more
+// than nothing and less than `full` bytes. True when it did; false when the process ended or
+// the file was seen only empty or whole.
+bool signalWhileGrowing(const QString& path, pid_t pid, qint64 full)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QElapsedTimer watching;
+    watching.start();
+    while (watching.elapsed() < 10000) {
+        struct stat seen
+        {
+        };
+        if (::stat(name.constData(), &seen) == 0 && seen.st_size > 0) {
+            if (seen.st_size >= full)
+                return false;
+            ::kill(pid, SIGTERM);
+            return true;
+        }
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return false;
+    }
+    return false;
 }
 
 // A tmpfs of 64 KiB, mounted for as long as the object lives.
@@ -120,6 +154,130 @@ private slots:
                                     .arg(journal.size())
                                     .arg(journal.count(titleLine))));
         }
+    }
+
+    // "Abbrechen" ends the stand-in with SIGTERM, which may come in the middle of the write of
+    // a large row: the row must still be whole or absent, at any size. The signal is sent the
+    // moment the journal is seen growing, that is, during the write, many times over.
+    void aSignalDuringTheWriteLeavesNoHalfRow()
+    {
+        const QStringList values(8, QString(120000, u'x'));
+        const QByteArray whole = titleLine + csvRow(values);
+        int signalledWhileWriting = 0;
+        for (int attempt = 0; attempt < 40 && signalledWhileWriting < 5; ++attempt) {
+            QTemporaryDir dataHome;
+            const QString path = dataHome.filePath("Umbuchar/buchungen.csv");
+            QProcess standIn;
+            prepare(standIn, dataHome.path(), values);
+            standIn.start();
+            QVERIFY(standIn.waitForStarted(30000));
+            if (signalWhileGrowing(path, pid_t(standIn.processId()), whole.size()))
+                ++signalledWhileWriting;
+            QVERIFY(standIn.waitForFinished(30000));
+
+            const QByteArray journal = contentOf(path);
+            QVERIFY2(journal == whole || journal.isEmpty() || journal == "(fehlt)",
+                     qPrintable(QStringLiteral("attempt %1: %2 of %3 bytes")
+                                    .arg(attempt)
+                                    .arg(journal.size())
+                                    .arg(whole.size())));
+        }
+        if (signalledWhileWriting == 0)
+            QSKIP("The journal was never seen half written here, so no signal could be aimed "
+                  "at a write.");
+    }
+
+    // Only a regular file, or nothing yet, is a journal. A named pipe used to hold the run up
+    // until the time limit ended it, and a link to a device swallowed the bookings.
+    void somethingElseThanAFileIsNoJournal_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a named pipe that is being read") << "gelesene pipe";
+        QTest::newRow("a folder") << "ordner";
+        QTest::newRow("a link to /dev/null") << "geraet";
+    }
+
+    void somethingElseThanAFileIsNoJournal()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dataHome;
+        const QString path = dataHome.filePath("Umbuchar/buchungen.csv");
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(dataHome.filePath("Umbuchar")));
+        int reader = -1;
+        if (what.endsWith("pipe"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        if (what == "gelesene pipe")
+            QVERIFY((reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        const auto closeReader = qScopeGuard([reader] {
+            if (reader >= 0)
+                ::close(reader);
+        });
+        if (what == "ordner")
+            QVERIFY(QDir().mkpath(path));
+        if (what == "geraet")
+            QVERIFY(QFile::link("/dev/null", path));
+
+        QProcess standIn;
+        prepare(standIn, dataHome.path(), booking("Anna"));
+        standIn.start();
+        const bool ended = standIn.waitForFinished(10000);
+        if (!ended)
+            standIn.kill();
+        QVERIFY2(ended, "the stand-in waited at the journal's place");
+
+        QCOMPARE(standIn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(standIn.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(standIn.readAllStandardError()),
+                 QStringLiteral("buchungViaTZ2: Das Journal „%1“ kann nicht geschrieben "
+                                "werden: Dort liegt keine gewöhnliche Datei. Die Buchung wurde "
+                                "nicht eingetragen.\n")
+                     .arg(path));
+        if (reader >= 0) {
+            char byte = 0;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0)); // nothing went into the pipe
+        }
+    }
+
+    // A link to a regular file is that file.
+    void aLinkToAFileIsAJournal()
+    {
+        QTemporaryDir dataHome;
+        const QString target = dataHome.filePath("anderswo.csv");
+        QVERIFY(QDir().mkpath(dataHome.filePath("Umbuchar")));
+        QVERIFY(QFile::link(target, dataHome.filePath("Umbuchar/buchungen.csv")));
+
+        QProcess standIn;
+        prepare(standIn, dataHome.path(), booking("Anna"));
+        standIn.start();
+        QVERIFY(standIn.waitForFinished(30000));
+        QCOMPARE(standIn.exitCode(), 0);
+        QCOMPARE(contentOf(target), titleLine + csvRow(booking("Anna")));
+    }
+
+    // The XDG rules admit only an absolute XDG_DATA_HOME and say to ignore any other: the
+    // journal is then where it is without one, below the home folder, and never below the
+    // folder the program happens to run in.
+    void aRelativeDataHomeIsIgnored()
+    {
+        QTemporaryDir home;
+        QTemporaryDir workingFolder;
+        QProcess standIn;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", "daten");
+        standIn.setProcessEnvironment(env);
+        standIn.setWorkingDirectory(workingFolder.path());
+        standIn.setProgram(QStringLiteral(BOOKING_STANDIN_PATH));
+        standIn.setArguments(booking("Anna"));
+        standIn.start();
+        QVERIFY(standIn.waitForFinished(30000));
+
+        QCOMPARE(standIn.exitCode(), 0);
+        QCOMPARE(contentOf(home.filePath(".local/share/Umbuchar/buchungen.csv")),
+                 titleLine + csvRow(booking("Anna")));
+        QVERIFY(!QFileInfo::exists(workingFolder.filePath("daten")));
     }
 
     // A limit on the file size stands for a full disk and needs no privileges. The stand-in

@@ -6,6 +6,7 @@
 #include "FileTypes.h"
 #include "Menue.h"
 #include "ProbeBundle.h"
+#include "ShellScript.h"
 #include "Startup.h"
 
 #include <QMenu>
@@ -15,6 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +40,72 @@ Fenster1* visibleMainWindow()
             return window;
     }
     return nullptr;
+}
+
+// The probe without a screen, noting what it does in `root`.
+void prepareProbe(QProcess& probe, const QTemporaryDir& root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
+    // A record of what was handed over of the probe's own.
+    environment.insert("XDG_DATA_HOME", root.filePath("daten"));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+// Puts the probe, in a process group of its own, into a bundle in `root` whose booking script
+// is slow: it notes its process in `root`/skript and that of its child in `root`/kind, counts
+// its runs in `root`/anzahl when it begins and notes each one that ends in `root`/beendet.
+// Each run takes `seconds`, by default longer than the progress window waits before it
+// appears; on SIGTERM it runs `onTerm`, by default ending its child and itself. Then starts the
+// probe, which sends aktuelles-format.csv and ends the program as `how` says once the first run has
+// begun.
+bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2,
+                   const QByteArray& onTerm = "kill $pid; exit 143")
+{
+    const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
+    const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
+    QFile script(resources + "/buchungViaTZ2.scpt");
+    if (probePath.isEmpty() || !QDir().mkpath(resources) || !script.open(QIODevice::WriteOnly))
+        return false;
+    // The run is counted only once the trap is ready: the probe ends the program as soon as it
+    // sees the count, and SIGTERM must then find the script ready to end its child and go.
+    script.write("#!/bin/sh\n"
+                 "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
+                 "echo $$ > \"$dir/skript.neu\"; mv \"$dir/skript.neu\" \"$dir/skript\"\n"
+                 "sleep " +
+                 QByteArray::number(seconds) +
+                 " & pid=$!\n"
+                 "echo $pid >> \"$dir/kind\"\n"
+                 "trap '" +
+                 onTerm +
+                 "' TERM\n"
+                 "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
+                 "echo \"$n\" > \"$dir/anzahl\"\n"
+                 "wait $pid\n"
+                 "echo \"$n\" >> \"$dir/beendet\"\n");
+    script.close();
+    if (!script.setPermissions(script.permissions() | QFileDevice::ExeOwner))
+        return false;
+
+    prepareProbe(probe, root);
+    // A process group of its own, as a terminal gives each program it starts.
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
+    probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+    return probe.waitForStarted(30000);
+}
+
+// Whether the process `pid` still runs: one that has ended but was not yet collected by
+// whoever inherited it counts as ended.
+bool isRunning(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return ::kill(pid, 0) == 0;
+    const QByteArray fields = stat.readAll();
+    const qsizetype afterName = fields.lastIndexOf(')');
+    return afterName < 0 || fields.mid(afterName + 2, 1) != "Z";
 }
 
 } // namespace
@@ -128,8 +198,25 @@ private slots:
     }
 
     // Ending the program while a booking script runs: the run is stopped, the user reads how
-    // far the send got, and then the program ends as asked, with exit code 0.
-    void endingDuringASendStopsTheSendFirst_data() { endsWithExitCodeZero_data(); }
+    // far the send got, and then the program ends as asked, with exit code 0. A signal from
+    // outside (a logout, `kill`, Ctrl+C in a terminal) takes the same road; it used to end
+    // the program at once and leave the script running.
+    void endingDuringASendStopsTheSendFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        // Sent from outside once the script runs; 0: none, below 0: to the process group.
+        QTest::addColumn<int>("signal");
+        QTest::newRow("button Ende") << "ende" << 0;
+        QTest::newRow("Ctrl+Q on the main window") << "tastatur" << 0;
+        QTest::newRow("quit item of the menu") << "menue" << 0;
+        QTest::newRow("closing the main window") << "schliessen" << 0;
+        QTest::newRow("SIGTERM") << "signal" << SIGTERM;
+        QTest::newRow("SIGINT") << "signal" << SIGINT;
+        QTest::newRow("SIGHUP") << "signal" << SIGHUP;
+        // As a terminal sends it: to the program's whole process group, which the script
+        // must not be part of, or it would die in the middle of its booking.
+        QTest::newRow("Ctrl+C in a terminal") << "signal" << -SIGINT;
+    }
 
     void endingDuringASendStopsTheSendFirst()
     {
@@ -137,33 +224,15 @@ private slots:
         QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
 #endif
         QFETCH(QString, how);
+        QFETCH(int, signal);
         QTemporaryDir root;
-        const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
-        QVERIFY(!probePath.isEmpty());
-        const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
-        QVERIFY(QDir().mkpath(resources));
-        QFile script(resources + "/buchungViaTZ2.scpt");
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        // Counts its runs when it begins and notes each one that ends; each takes two seconds,
-        // longer than the progress window waits before it appears.
-        script.write("#!/bin/sh\n"
-                     "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
-                     "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
-                     "echo \"$n\" > \"$dir/anzahl\"\n"
-                     "trap 'kill $pid; exit 143' TERM\n"
-                     "sleep 2 & pid=$!\n"
-                     "wait $pid\n"
-                     "echo \"$n\" >> \"$dir/beendet\"\n");
-        script.close();
-        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
-
         QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+        QVERIFY(startSlowSend(root, probe, how));
+        if (signal != 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+            const pid_t program = pid_t(probe.processId());
+            QCOMPARE(signal > 0 ? ::kill(program, signal) : ::killpg(program, -signal), 0);
+        }
         QVERIFY(probe.waitForFinished(60000));
         const QString shown = QString::fromUtf8(probe.readAllStandardOutput());
 
@@ -178,6 +247,83 @@ private slots:
         QFile begun(root.filePath("anzahl"));
         QVERIFY(begun.open(QIODevice::ReadOnly));
         QCOMPARE(begun.readAll(), "1\n"); // and no second one began
+    }
+
+    // A second signal ends the program at once, without the message, while the first one
+    // still waits for a script that ignores SIGTERM; the script is killed all the same.
+    void aSecondSignalEndsTheProgramAtOnce()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        QProcess probe;
+        QVERIFY(startSlowSend(root, probe, "signal", 30, ""));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+        const pid_t program = pid_t(probe.processId());
+        QCOMPARE(::kill(program, SIGTERM), 0);
+        QTest::qWait(500); // well within the three seconds the script is given
+        QCOMPARE(::kill(program, SIGTERM), 0);
+        QVERIFY(probe.waitForFinished(30000));
+
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray());
+        QFile pidFile(root.filePath("skript"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QVERIFY(!isRunning(pidFile.readAll().trimmed().toInt()));
+        QVERIFY(!QFile::exists(root.filePath("beendet")));
+    }
+
+    // Outside a send, a signal just ends the program, with 0 and without a word.
+    void aSignalOutsideASendEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void aSignalOutsideASendEndsTheProgram()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir root;
+        QProcess probe;
+        prepareProbe(probe, root);
+        probe.start(STARTPROBE_PATH, {"signal"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("fenster")), 20000);
+        QCOMPARE(::kill(pid_t(probe.processId()), signal), 0);
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray());
+    }
+
+    // A program that dies without a chance to end its script (SIGKILL, a crash) takes the
+    // script with it; Linux sends the script the signal that the program asked for.
+    void aKilledProgramTakesItsScriptAlong()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("Only Linux ends a child when its parent dies.");
+#endif
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        const LeftBehind script(root.filePath("skript"));
+        QProcess probe;
+        // Far longer than the test waits for the script to go.
+        QVERIFY(startSlowSend(root, probe, "signal", 60));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+        QFile pidFile(root.filePath("skript"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const int scriptPid = pidFile.readAll().trimmed().toInt();
+        QVERIFY(scriptPid > 0);
+        QVERIFY(isRunning(scriptPid));
+
+        probe.kill();
+        QVERIFY(probe.waitForFinished(30000));
+        QTRY_VERIFY2_WITH_TIMEOUT(!isRunning(scriptPid), "the script outlived the program", 10000);
+        QVERIFY(!QFile::exists(root.filePath("beendet")));
     }
 };
 

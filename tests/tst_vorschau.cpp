@@ -1,4 +1,5 @@
 // Whole files through the preview tool, as a person would run it.
+#include "FreshDataFolder.h"
 #include "Uebergabeprotokoll.h"
 
 #include <QDir>
@@ -25,22 +26,6 @@ Run vorschau(const QStringList& arguments)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
-
-// A data folder of its own for the preview started while it lives.
-class Datenordner
-{
-public:
-    Datenordner() : m_vorher(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
-    }
-    ~Datenordner() { qputenv("XDG_DATA_HOME", m_vorher); }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_vorher;
-};
 
 QString fixture(const char* name)
 {
@@ -114,7 +99,7 @@ private slots:
     // What the record of handed-over bookings knows for the account, read and left as it was.
     void saysHowManyBookingsWereHandedOverBefore()
     {
-        const Datenordner daten;
+        const FreshDataFolder daten;
         const QString pfad = daten.filePath("Umbuchar/uebergaben.sqlite");
         {
             Uebergabeprotokoll protokoll(pfad);
@@ -137,7 +122,7 @@ private slots:
 
     void saysWhenTheRecordCannotBeRead()
     {
-        const Datenordner daten;
+        const FreshDataFolder daten;
         QVERIFY(QDir().mkpath(daten.filePath("Umbuchar")));
         QFile kaputt(daten.filePath("Umbuchar/uebergaben.sqlite"));
         QVERIFY(kaputt.open(QIODevice::WriteOnly));

@@ -3,15 +3,26 @@
 // the middle of the send: none of them may start a second send inside the first, replace the
 // line store under it or end the program under it.
 #include "Fenster1.h"
+#include "FreshDataFolder.h"
 #include "RecordingDialogs.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
-enum class Klick { Senden, DateiAuswaehlen, Ende, FensterSchliessen };
+enum class Klick
+{
+    Senden,
+    DateiAuswaehlen,
+    Ende,
+    FensterSchliessen
+};
 
 } // namespace
 
@@ -22,6 +33,13 @@ class TestWaehrendDesSendens : public QObject
     Q_OBJECT
 
 private slots:
+    // A record of what was handed over of each case's own, empty at its start.
+    void init()
+    {
+        m_daten.reset();
+        m_daten.emplace();
+    }
+
     void clickDuringTheSecondHandOff_data()
     {
         QTest::addColumn<Klick>("klick");
@@ -88,15 +106,21 @@ private slots:
         QCOMPARE(fenster.isVisible(), windowOpenAfterwards);
         QVERIFY(!fenster.sendetGerade());
 
-        // Whatever happened, the window is ready for the next send, which goes through whole.
+        // Whatever happened, the window is ready for the next send, which asks about what went
+        // before and, with "Alle 4 senden", goes through whole.
         if (!windowOpenAfterwards)
             return;
         delivered.clear();
         dialogs.shownMessages.clear();
+        dialogs.answerToSendAgain = NochEinmal::Alle;
         fenster.btn_save_Action();
+        QCOMPARE(dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{4 - handedOver, 4}}));
         QCOMPARE(delivered.size(), 4);
         QCOMPARE(dialogs.shownMessages, QStringList());
     }
+
+private:
+    std::optional<FreshDataFolder> m_daten;
 };
 
 QTEST_MAIN(TestWaehrendDesSendens)

@@ -18,6 +18,14 @@ public:
     virtual bool proceed(qsizetype handedOver, qsizetype total) = 0;
 };
 
+// The answer to the question before sending bookings again that went out before.
+enum class NochEinmal
+{
+    NurNeue,
+    Alle,
+    Abbrechen,
+};
+
 // Everything the main window shows and waits for. The window never opens a dialog itself, so
 // a test can answer each one at once and see what would have been shown.
 class Dialogs
@@ -36,6 +44,13 @@ public:
 
     // A modal question before a send, with "Senden" and "Abbrechen"; true for "Senden".
     virtual bool askToSend(QWidget* parent, const QString& question) = 0;
+
+    // A modal question before a send of which some bookings were handed over before. With
+    // `neue` bookings new it offers "Nur die `neue` neuen senden" (the default, on Return),
+    // "Alle `alle` senden" and "Abbrechen" (Escape); with none new only "Alle `alle` senden"
+    // and "Abbrechen", which is then also the default.
+    virtual NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
+                                      qsizetype alle) = 0;
 
     // Shows `window` modally and returns once it has closed.
     virtual void showModally(QDialog& window) = 0;

@@ -1,5 +1,6 @@
 #include "Fenster1.h"
 
+#include "DeliveryError.h"
 #include "Dialogs.h"
 #include "ExportReader.h"
 #include "FileType.h"
@@ -7,6 +8,7 @@
 #include "Menue.h"
 #include "Points.h"
 #include "QtDialogs.h"
+#include "SendRecord.h"
 #include "buchungViaTZ2.h"
 #include "buchung_erzeugen.h"
 #include "wBestaetigung.h"
@@ -36,8 +38,7 @@ const QString hilfetext = QStringLiteral(
 
 const QString dateityp = QStringLiteral("special/any");
 
-template <typename Widget>
-Widget* place(Widget* widget, const QString& name, const QRect& geometry)
+template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry)
 {
     widget->setObjectName(name);
     widget->setGeometry(inPixels(geometry));
@@ -54,6 +55,10 @@ QPushButton* pushButton(QWidget* parent, const QString& name, const QRect& geome
     // Return and Escape press none of the buttons.
     button->setAutoDefault(false);
     button->setDefault(false);
+    // A click leaves the focus where it was, as buttons do on macOS: otherwise the space bar
+    // would press "An Saldora senden" again after every click on it and start a whole send.
+    // Only the user's own Tab brings a button into the reach of the keys.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -109,8 +114,8 @@ void Fenster1::erzeugeSteuerelemente()
     QWidget* content = centralWidget();
 
     // Made in tab order, so the focus chain runs in this order too.
-    auto* quit = pushButton(content, QStringLiteral("btn_quit"), {303, 260, 69, 20},
-                            QStringLiteral("Ende"));
+    auto* quit =
+        pushButton(content, QStringLiteral("btn_quit"), {303, 260, 69, 20}, QStringLiteral("Ende"));
     auto* save = pushButton(content, QStringLiteral("btn_save"), {19, 260, 127, 20},
                             QStringLiteral("An Saldora senden"));
     auto* datei = pushButton(content, QStringLiteral("btn_datei"), {19, 207, 127, 20},
@@ -118,8 +123,8 @@ void Fenster1::erzeugeSteuerelemente()
     label(content, QStringLiteral("StaticText1"), {20, 14, 353, 20},
           QStringLiteral("Import von Buchungen nach Saldora"));
 
-    auto* kontoname = place(new QLineEdit(content), QStringLiteral("ed_Kontoname"),
-                            {159, 106, 214, 22});
+    auto* kontoname =
+        place(new QLineEdit(content), QStringLiteral("ed_Kontoname"), {159, 106, 214, 22});
     kontoname->setMaxLength(std::numeric_limits<int>::max());
 
     label(content, QStringLiteral("StaticText2"), {20, 106, 112, 20},
@@ -194,8 +199,7 @@ void Fenster1::melde(const QString& text)
 
 // Every handler runs inside this: whatever goes wrong below it ends the handler with one
 // message box, and nothing reaches Qt's event loop.
-template <typename Handler>
-void Fenster1::meldeFehler(Handler&& handler)
+template <typename Handler> void Fenster1::meldeFehler(Handler&& handler)
 {
     try {
         handler();
@@ -204,7 +208,8 @@ void Fenster1::meldeFehler(Handler&& handler)
     } catch (const std::bad_alloc&) {
         melde(QStringLiteral("Dafür reicht der Arbeitsspeicher nicht."));
     } catch (const std::exception& failure) {
-        melde(QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromLocal8Bit(failure.what())));
+        melde(
+            QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromLocal8Bit(failure.what())));
     } catch (...) {
         melde(QStringLiteral("Ein unerwarteter Fehler ist aufgetreten."));
     }
@@ -272,6 +277,20 @@ void Fenster1::senden()
     }
     if (sendung.nichtGewollt)
         return;
+    // Told from what the file holds, not from how many went: a send stopped before its first
+    // booking, or one that leaves out what went before, also hands over none.
+    if (sendung.inDerDatei == 0) {
+        melde(QStringLiteral("Die Datei enthält keine Buchungen; es wurde nichts übergeben."));
+        return;
+    }
+    if (!sendung.schreibfehler.isEmpty()) {
+        melde(QStringLiteral("Angehalten: %1 von %2 Buchungen wurden übergeben, die letzte ließ "
+                             "sich aber nicht aufzeichnen. %3")
+                  .arg(sendung.uebergeben)
+                  .arg(sendung.gesamt)
+                  .arg(sendung.schreibfehler));
+        return;
+    }
     if (sendung.abgebrochen()) {
         melde(QStringLiteral("Abgebrochen: %1 von %2 Buchungen wurden übergeben.")
                   .arg(sendung.uebergeben)
@@ -336,22 +355,71 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         const auto forget = qScopeGuard([this] { m_laufsteuerung = nullptr; });
         buchungViaTZ2(satz.alsListe(), &laufsteuerung);
     };
+    const Lieferung liefern = m_lieferung ? m_lieferung : anSkript;
 
-    const std::unique_ptr<SendProgress> progress =
-        m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
     Sendung sendung;
+    SendRecord aufzeichnung(ed_Kontoname()->text());
+    // Made only once every question is answered: Qt's progress dialog starts its own timer
+    // when it is made, and would appear over a question still open and block it.
+    std::unique_ptr<SendProgress> progress;
     const auto nachfrage = [&](const Uebersicht& uebersicht) {
+        sendung.inDerDatei = uebersicht.buchungen;
         sendung.gesamt = uebersicht.buchungen;
-        if (!uebersicht.istUeberraschend() || m_dialogs.askToSend(this, uebersicht.frage()))
-            return true;
-        sendung.nichtGewollt = true;
-        return false;
+        if (!fragenVorDemSenden(uebersicht)) {
+            sendung.nichtGewollt = true;
+            return false;
+        }
+        return true;
     };
-    sendung.uebergeben = ::buchung_erzeugen(
-        ed_Kontoname()->text(), m_zeilen, m_lieferung ? m_lieferung : anSkript,
-        [&](qsizetype uebergeben, qsizetype gesamt) {
-            return progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt;
-        },
-        nachfrage);
+    Auswahl auswahl;
+    auswahl.waehle = [&](const QStringList& schluessel) {
+        const std::optional<QList<bool>> gewaehlt =
+            aufzeichnung.waehle(schluessel, m_dialogs, this);
+        if (!gewaehlt) {
+            sendung.nichtGewollt = true;
+            return QList<bool>(schluessel.size(), false);
+        }
+        sendung.gesamt = aufzeichnung.gewaehlt();
+        progress = m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
+        return *gewaehlt;
+    };
+    auswahl.beginnt = [&](qsizetype nummer) { aufzeichnung.beginnt(nummer); };
+    auswahl.uebergeben = [&](qsizetype nummer) { aufzeichnung.uebergeben(nummer); };
+    // A run ended part-way is noted as such: whether it reached Saldora, only Saldora knows.
+    const Lieferung mitVermerk = [&](const Buchungssatz& satz) {
+        try {
+            liefern(satz);
+        } catch (const BookingStopped& stopped) {
+            if (stopped.stand() == BookingStopped::Stand::Unterbrochen)
+                aufzeichnung.ungewiss();
+            throw;
+        } catch (const BookingTimedOut&) {
+            aufzeichnung.ungewiss();
+            throw;
+        }
+    };
+    try {
+        sendung.uebergeben = ::buchung_erzeugen(
+            ed_Kontoname()->text(), m_zeilen, mitVermerk,
+            [&](qsizetype uebergeben, qsizetype gesamt) {
+                // There is no progress only when no question was answered; nothing may go
+                // then. A booking that could not be noted stops the send after it.
+                return progress && progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt &&
+                       aufzeichnung.schreibfehler().isEmpty();
+            },
+            nachfrage, uebergabegrenzen(), auswahl);
+    } catch (const SendAborted& aborted) {
+        if (aufzeichnung.schreibfehler().isEmpty())
+            throw;
+        throw UmbucharError(aborted.message() + u' ' + aufzeichnung.schreibfehler());
+    }
+    sendung.schreibfehler = aufzeichnung.schreibfehler();
     return sendung;
+}
+
+bool Fenster1::fragenVorDemSenden(const Uebersicht& uebersicht)
+{
+    // Each question is a modal window of its own and waits for its answer before the next
+    // one is asked, so no window ever opens over a question that is still open.
+    return !uebersicht.istUeberraschend() || m_dialogs.askToSend(this, uebersicht.frage());
 }

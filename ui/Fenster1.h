@@ -11,6 +11,7 @@ class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct Uebersicht;
 
 // The working window: choose the export, type the account name, send. It keeps the chosen
 // file `f` and the line store that Laden fills when the file is chosen; the send builds the
@@ -20,13 +21,16 @@ class Fenster1 : public QMainWindow
     Q_OBJECT
 
 public:
-    // How the bookings of a send end up: `gesamt` of them were to go, `uebergeben` went;
-    // fewer when the user cancelled, none when the user chose not to send when asked.
+    // How the bookings of a send end up: the file holds `inDerDatei`, `gesamt` of them were
+    // to go, `uebergeben` went; fewer when the user cancelled, none when the user chose not
+    // to send when asked.
     struct Sendung
     {
         qsizetype uebergeben = 0;
         qsizetype gesamt = 0;
+        qsizetype inDerDatei = 0;
         bool nichtGewollt = false;
+        QString schreibfehler; // why the last booking handed over could not be noted
         bool abgebrochen() const { return uebergeben < gesamt; }
     };
 
@@ -84,6 +88,8 @@ private:
     template <typename Handler>
     void meldeFehler(Handler&& handler);
     void senden();
+    // Asks what the user must decide before a send; false when it must not start.
+    bool fragenVorDemSenden(const Uebersicht& uebersicht);
     void sendenAnhalten(NachDemSenden danach);
     void erledigeWasWaehrendDesSendensVerlangtWurde();
 

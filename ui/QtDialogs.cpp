@@ -35,6 +35,28 @@ bool QtDialogs::askToSend(QWidget* parent, const QString& question)
     return box.clickedButton() == senden;
 }
 
+NochEinmal QtDialogs::askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
+                                     qsizetype alle)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Umbuchar"), question,
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* nurNeue = neue > 0
+                               ? box.addButton(QStringLiteral("Nur die %1 neuen senden").arg(neue),
+                                               QMessageBox::AcceptRole)
+                               : nullptr;
+    QPushButton* alleSenden =
+        box.addButton(QStringLiteral("Alle %1 senden").arg(alle), QMessageBox::DestructiveRole);
+    QPushButton* abbrechen = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    // Sending what went before once more is one button away, but never on a key of its own.
+    box.setDefaultButton(nurNeue ? nurNeue : abbrechen);
+    box.setEscapeButton(abbrechen);
+    box.exec();
+    if (nurNeue && box.clickedButton() == nurNeue)
+        return NochEinmal::NurNeue;
+    return box.clickedButton() == alleSenden ? NochEinmal::Alle : NochEinmal::Abbrechen;
+}
+
 void QtDialogs::showModally(QDialog& window)
 {
     window.exec();

@@ -10,6 +10,8 @@ public:
     QString openFile(QWidget* parent, const QString& nameFilter) override;
     void showMessage(QWidget* parent, const QString& text) override;
     bool askToSend(QWidget* parent, const QString& question) override;
+    NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
+                              qsizetype alle) override;
     void showModally(QDialog& window) override;
     std::unique_ptr<SendProgress> startProgress(QWidget* parent,
                                                 std::function<void()> abbrechen) override;

@@ -1,0 +1,99 @@
+#include "SendRecord.h"
+
+SendRecord::SendRecord(const QString& kontoname) : m_kontoname(kontoname)
+{
+    try {
+        m_protokoll.emplace(Uebergabeprotokoll::standardPfad());
+    } catch (const ProtokollFehler& fehler) {
+        m_oeffnungsfehler = fehler.message();
+    }
+}
+
+std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dialogs& dialogs,
+                                              QWidget* parent)
+{
+    m_schluessel = schluessel;
+    m_gewaehlt = schluessel.size();
+    Vorgeschichte v;
+    try {
+        if (m_protokoll)
+            v = m_protokoll->nachschlagen(m_kontoname, schluessel);
+    } catch (const ProtokollFehler& fehler) {
+        m_protokoll.reset();
+        m_oeffnungsfehler = fehler.message();
+    }
+    if (!m_protokoll) {
+        if (dialogs.askToSend(parent, m_oeffnungsfehler +
+                                          QStringLiteral(" Ohne sie lässt sich nicht sagen, "
+                                                         "welche Buchungen schon übergeben "
+                                                         "wurden, und dieses Senden wird nicht "
+                                                         "aufgezeichnet. Trotzdem alle senden?")))
+            return QList<bool>();
+        return std::nullopt;
+    }
+    const qsizetype neue = v.anzahl(Uebergabestand::Neu);
+    if (neue == schluessel.size())
+        return QList<bool>();
+    switch (
+        dialogs.askToSendAgain(parent, frageNochEinmal(v, m_kontoname), neue, schluessel.size())) {
+    case NochEinmal::Alle:
+        return QList<bool>();
+    case NochEinmal::Abbrechen:
+        return std::nullopt;
+    case NochEinmal::NurNeue:
+        break;
+    }
+    if (neue == 0) // offered only where there are new ones
+        return std::nullopt;
+    m_gewaehlt = neue;
+    QList<bool> auswahl;
+    for (const Uebergabestand s : std::as_const(v.stand))
+        auswahl.append(s == Uebergabestand::Neu);
+    return auswahl;
+}
+
+void SendRecord::uebergeben(qsizetype nummer)
+{
+    vermerken(nummer, Uebergabestand::Uebergeben);
+    m_laufend = -1;
+}
+
+void SendRecord::ungewiss()
+{
+    if (m_laufend >= 0)
+        vermerken(m_laufend, Uebergabestand::Ungewiss);
+    m_laufend = -1;
+}
+
+void SendRecord::vermerken(qsizetype nummer, Uebergabestand stand)
+{
+    if (!m_protokoll || !m_schreibfehler.isEmpty())
+        return;
+    try {
+        m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer), stand);
+    } catch (const ProtokollFehler& fehler) {
+        m_schreibfehler = fehler.message();
+    }
+}
+
+QString frageNochEinmal(const Vorgeschichte& v, const QString& kontoname)
+{
+    const qsizetype alle = v.stand.size();
+    const qsizetype schon = alle - v.anzahl(Uebergabestand::Neu);
+    const QString wann = QStringLiteral("zuletzt am %1 um %2")
+                             .arg(v.zuletzt.toString(QStringLiteral("dd.MM.yyyy")),
+                                  v.zuletzt.toString(QStringLiteral("HH:mm")));
+    QString text =
+        schon == alle
+            ? QStringLiteral("Alle %1 Buchungen dieser Datei wurden schon an „%2“ übergeben (%3).")
+                  .arg(alle)
+                  .arg(kontoname, wann)
+            : QStringLiteral("%1 der %2 Buchungen dieser Datei %3 schon an „%4“ übergeben (%5).")
+                  .arg(schon)
+                  .arg(alle)
+                  .arg(schon == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"), kontoname,
+                       wann);
+    if (const qsizetype ungewiss = v.anzahl(Uebergabestand::Ungewiss); ungewiss > 0)
+        text += QStringLiteral(" %1 davon ungewiss – bitte in Saldora nachsehen.").arg(ungewiss);
+    return text;
+}
