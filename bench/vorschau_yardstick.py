@@ -2,50 +2,88 @@
 """vorschau_yardstick.py EXPORTDATEI KONTONAME
 
 The conversion of umbuchar-vorschau written the straightforward way with the csv module,
-as the yardstick for the preview tool's speed. For an export in the current format (UTF-8,
-values in double quotes, commas or semicolons) it applies the same rules and writes the same
-bytes as the tool: the bookings on standard output, the summary line on standard error. The
-older Windows-1252 format and the wording of the tool's error messages are left out.
+as the yardstick for the preview tool's speed. It applies the same rules and writes the same
+bytes as the tool: the bookings on standard output, the summary line on standard error, or
+the tool's sentence for a refused export. The tool's messages for a file it cannot open at
+all, or that does not fit into memory, are left out.
+
+It follows the tool's road: the records of the file, each row's facts, the rules
+(conversion/Buchungsregeln.h), PayPal's euro balance row by row (Guthabenkette), the foreign
+rows (Waehrungsumrechnung), the summary (Uebersicht) and the records handed over (Satzbau).
 """
 
-import collections
 import csv
 import datetime
 import os
 import re
 import sys
+from collections import defaultdict, namedtuple
 
 TITLES = ["datum", "datum2", "betrag", "von_konto", "an_konto", "art", "name", "verwendungszweck"]
 UNKNOWN_ACCOUNT = "Unbekannt"
 NO_TYPE = "Sonstiges"
 FEE_TYPE = "Gebühr"
 FEE_NAME = "PayPal"
-INT64_MAX = 2**63 - 1
+INT64_MIN, INT64_MAX = -2**63, 2**63 - 1
+NAMED_PLACES = 3  # places named in the summary, the first by file line
 
-GERMAN_DATE = re.compile(r"([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4})")
-ISO_DATE = re.compile(r"([0-9]{4})-([0-9]{2})-([0-9]{2})")
-AMOUNT = re.compile(r"(-?)([0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,([0-9]{1,2}))?")
-TIME = re.compile(r"([0-9]{1,2}):([0-9]{2}):([0-9]{2})")
-
-# Where a layout names a column differently, the first title of each list that the header has.
-COLUMNS = {
-    "datum": ["Datum"], "name": ["Name"], "art": ["Art", "Typ", "Beschreibung"],
-    "brutto": ["Brutto"], "zweck": ["Verwendungszweck", "Artikelbezeichnung"],
-    "zeit": ["Uhrzeit", "Zeit"], "waehrung": ["Währung"], "gebuehr": ["Gebühr", "Entgelt"],
-    "guthaben": ["Guthaben"], "code": ["Transaktionscode"],
-    "bezug": ["Zugehöriger Transaktionscode", "Txn-Referenzkennung"],
-    "auswirkung": ["Auswirkung auf Guthaben"],
-}
+# The white space that Qt's QChar::isSpace knows; the tool trims values of it. Python's own
+# strip() knows a few more, so values are trimmed with strip(SPACES).
+SPACES = ("\t\n\v\f\r \x85\xa0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008"
+          "\u2009\u200a\u2028\u2029\u202f\u205f\u3000")
 
 
 class Refused(Exception):
-    pass
+    """The export is refused as a whole; nothing is booked."""
+
+    def __init__(self, problem, line=None):
+        super().__init__(problem if line is None else f"Zeile {line}: {problem}")
 
 
-def separator(header_line):
+OPEN_QUOTE = "Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen."
+
+
+# --- Reading: records and fields --------------------------------------------------------
+
+BOM = b"\xef\xbb\xbf"
+# Windows-1252 beside Latin-1: the bytes 0x80 to 0x9F, five of which stand for themselves.
+WINDOWS_1252 = {byte: bytes([byte]).decode("cp1252", "ignore") or chr(byte)
+                for byte in range(0x80, 0xA0)}
+
+
+def decode(raw):
+    """A record as UTF-8 where it is valid UTF-8, else as Windows-1252."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1").translate(WINDOWS_1252)
+
+
+def read_records(data):
+    """The records of an export as (file line where it begins, text, quotes closed).
+    "\\n", "\\r\\n" and "\\r" end a line; a line break inside quotes belongs to the value as one
+    "\\n". Each record loses its trailing white space. An empty file is one empty record."""
+    if data.startswith(BOM):
+        data = data[len(BOM):]
+    records, pending, first, quoted = [], [], 1, False
+    for number, line in enumerate(data.splitlines(), 1):
+        if line.count(b'"') % 2:
+            quoted = not quoted
+        pending.append(line)
+        if not quoted:
+            text = decode(pending[0] if len(pending) == 1 else b"\n".join(pending))
+            records.append((first, text.rstrip(SPACES), True))
+            pending, first = [], number + 1
+    if pending:
+        records.append((first, decode(b"\n".join(pending)).rstrip(SPACES), False))
+    return records or [(1, "", True)]
+
+
+def separator(header):
+    """";" when the header holds more semicolons than commas outside quotes, else ","."""
     counts = {",": 0, ";": 0}
     quoted = False
-    for c in header_line:
+    for c in header:
         if c == '"':
             quoted = not quoted
         elif not quoted and c in counts:
@@ -53,239 +91,690 @@ def separator(header_line):
     return ";" if counts[";"] > counts[","] else ","
 
 
-def find_columns(header):
-    found = {}
-    for position, title in enumerate(header):
-        found[title.strip()] = position  # a later column of the same title wins
-    columns = {}
-    for key, titles in COLUMNS.items():
-        columns[key] = next((found[t] for t in titles if t in found), None)
-    english = any(t in found for t in ("Date", "Gross", "Balance Impact"))
-    return columns, english
+QUOTED_PART = re.compile(r'"((?:[^"]|"")*)(?:"|\Z)')
 
 
-def field(row, position):
-    return row[position] if position is not None and position < len(row) else ""
+def unquote(raw):
+    """A field's value as the tool takes it: every quote opens or closes, and a doubled one
+    inside quotes is one quote; text outside the quotes stays."""
+    if '"' not in raw:
+        return raw
+    return QUOTED_PART.sub(lambda part: part.group(1).replace('""', '"'), raw)
 
 
-def booking_date(text, line):
-    text = text.strip()
+def cut(text, sep):
+    """A record's fields as the tool cuts them: at each separator outside quotes."""
+    raw = []
+    for piece in text.split(sep):
+        if raw and raw[-1].count('"') % 2:
+            raw[-1] += sep + piece
+        else:
+            raw.append(piece)
+    return [unquote(field) for field in raw]
+
+
+def fields_of(text, sep):
+    """The fields of a record, read by the csv module: one reader for each record, so that a
+    record it reads otherwise than the tool cannot run on into the next. The two differ only
+    where a quote stands inside a field that did not begin with one (the old layout's
+    ', "Name"'): the csv module keeps such a quote as it is, the tool takes it as opening or
+    closing. Where no value shows a quote, or every field stands in quotes and each quote of a
+    value was written twice, both read the same; any other record is cut again the tool's way."""
+    try:
+        fields = next(csv.reader((text,), delimiter=sep), [])
+    except csv.Error:
+        return cut(text, sep)
+    values = "".join(fields)
+    # Two quotes around each field, and two for each quote in a value.
+    if '"' in values and text.count('"') != 2 * (len(fields) + values.count('"')):
+        return cut(text, sep)
+    return fields
+
+
+# --- Columns ---------------------------------------------------------------------------
+
+# Where layouts name a column differently, the first title of each list that the header has.
+COLUMNS = {
+    "datum": ["Datum"], "name": ["Name"], "art": ["Art", "Typ", "Beschreibung"],
+    "brutto": ["Brutto"], "zweck": ["Verwendungszweck", "Artikelbezeichnung"],
+    "zeit": ["Uhrzeit", "Zeit"], "waehrung": ["Währung"], "gebuehr": ["Gebühr", "Entgelt"],
+    "netto": ["Netto"], "guthaben": ["Guthaben"],
+    "code": ["Transaktionscode", "Transactionscode"],
+    "bezug": ["Zugehöriger Transaktionscode", "Txn-Referenzkennung"],
+    "auswirkung": ["Auswirkung auf Guthaben"],
+}
+ENGLISH_TITLES = {"date", "gross", "balance impact"}
+
+
+class Columns:
+    """Where each column stands (from 0, None where the header has none), found by its title
+    trimmed and without regard to case, a later column of the same title winning; and how
+    many fields a complete row has."""
+
+    def __init__(self, titles):
+        titles = [title.strip(SPACES) for title in titles]
+        last = {title.casefold(): position for position, title in enumerate(titles)}
+        for key, names in COLUMNS.items():
+            setattr(self, key, next((last[n.casefold()] for n in names if n.casefold() in last),
+                                    None))
+        self.english = any(title in ENGLISH_TITLES for title in last)
+        # Older layouts end every line with a separator, and so with an empty field.
+        self.fields = len(titles) - (1 if len(titles) > 1 and not titles[-1] else 0)
+
+    def require(self, header_line):
+        if self.datum is None and self.english:
+            raise Refused("Die Datei ist ein englischsprachiger PayPal-Export; Umbuchar liest "
+                          "deutschsprachige Exporte (in PayPal die Sprache auf Deutsch stellen "
+                          "und die Datei erneut herunterladen).", header_line)
+        for key, title in (("datum", "Datum"), ("brutto", "Brutto")):
+            if getattr(self, key) is None:
+                raise Refused(f"Die Kopfzeile hat keine Spalte „{title}“.", header_line)
+
+
+def value(fields, position):
+    return "" if position is None else fields[position]
+
+
+# --- Values ----------------------------------------------------------------------------
+
+GERMAN_DATE = re.compile(r"([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4})")
+ISO_DATE = re.compile(r"([0-9]{4})-([0-9]{2})-([0-9]{2})")
+AMOUNT = re.compile(r"(-?)([0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,([0-9]{1,2}))?")
+TIME = re.compile(r"([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?")
+TOO_LARGE = "zu groß"  # an amount beyond what 64 bits hold: booked as digits, never added up
+
+# Control characters as their pictures, so that a value named in a sentence shows them.
+VISIBLE = {c: 0x2400 + c for c in range(0x20)} | {0x7F: 0x2421} | {
+    c: 0xFFFD for c in range(0x80, 0xA0)}
+
+
+def quoted(text):
+    shown = text[:40].translate(VISIBLE) + "…" if len(text) > 40 else text.translate(VISIBLE)
+    return f"„{shown}“"
+
+
+def parse_date(text):
+    """A datetime.date from d.m.yyyy or yyyy-mm-dd, or None."""
+    text = text.strip(SPACES)
     match = GERMAN_DATE.fullmatch(text)
     if match:
-        day, month, year = (int(part) for part in match.groups())
+        day, month, year = match.groups()
     else:
         match = ISO_DATE.fullmatch(text)
         if not match:
-            raise Refused(f"Zeile {line}: „{text}“ ist kein gültiges Datum.")
-        year, month, day = (int(part) for part in match.groups())
+            return None
+        year, month, day = match.groups()
     try:
-        return datetime.date(year, month, day)
+        return datetime.date(int(year), int(month), int(day))
     except ValueError:
-        raise Refused(f"Zeile {line}: „{text}“ ist kein gültiges Datum.") from None
+        return None
 
 
-def amount(text):
-    """(hundredths as digits, outgoing, signed value or None when too large), or None."""
-    match = AMOUNT.fullmatch(text.strip())
+def parse_amount(text):
+    """(hundredths as digits, written with "-", signed value or TOO_LARGE), or None."""
+    match = AMOUNT.fullmatch(text.strip(SPACES))
     if not match:
         return None
     sign, whole, decimals = match.groups()
     decimals = decimals or ""
     digits = whole.replace(".", "") + decimals + "0" * (2 - len(decimals))
-    value = int(digits)
-    return digits, sign == "-", None if value > INT64_MAX else (-value if sign else value)
+    number = int(digits)
+    return digits, sign == "-", TOO_LARGE if number > INT64_MAX else (-number if sign else number)
 
 
-def add(total, value):
-    if total is None or value is None or abs(total + value) > INT64_MAX:
+def amount_value(text):
+    amount = parse_amount(text)
+    return None if amount is None else amount[2]
+
+
+def is_no_value(text):
+    """Empty, or the "..." that older downloads write for an item row under its payment."""
+    return text.strip(SPACES) in ("", "...", "…")
+
+
+def seconds_of_day(text):
+    """hh:mm:ss or hh:mm, a zone word after it ignored, 24:00 the end of the day; or None."""
+    text = text.strip(SPACES)
+    space = text.find(" ")
+    if space > 0:
+        text = text[:space]
+    match = TIME.fullmatch(text)
+    if not match:
         return None
-    return total + value
+    hour, minute, second = int(match[1]), int(match[2]), int(match[3] or 0)
+    seconds = (hour * 60 + minute) * 60 + second
+    if minute > 59 or second > 59 or hour > 24 or (hour == 24 and seconds != 86400):
+        return None
+    return seconds
 
 
-def euro(hundredths, currency="€"):
+def fits64(number):
+    return TOO_LARGE if number < INT64_MIN or number > INT64_MAX else number
+
+
+def add(a, b):
+    return TOO_LARGE if a is TOO_LARGE or b is TOO_LARGE else fits64(a + b)
+
+
+def difference(a, b):
+    """a - b, or None where it leaves 64 bits."""
+    d = a - b
+    return None if d < INT64_MIN or d > INT64_MAX else d
+
+
+# --- A row's facts ---------------------------------------------------------------------
+
+NO_COLUMN, NO_VALUE, PLACEHOLDER, UNREADABLE, KNOWN = range(5)  # what "Guthaben" says
+
+
+class Facts:
+    """What the rules, the balance chain and the summary decide on, read once from a row. A
+    row that cannot be booked as it stands is refused here, with its line."""
+
+    __slots__ = ("date", "time", "brutto", "fee", "netto", "booked_fee", "balance_says",
+                 "balance", "memo", "impact_column", "euro", "related")
+
+    def __init__(self, fields, col, line):
+        if len(fields) < col.fields:
+            raise Refused(f"Zeile {line} hat nur {len(fields)} der {col.fields} Spalten der "
+                          "Kopfzeile – ist die Datei vollständig heruntergeladen?")
+        text = fields[col.datum]
+        self.date = parse_date(text)
+        if self.date is None:
+            raise Refused("Das Datum fehlt." if not text.strip(SPACES) else
+                          f"{quoted(text)} ist kein gültiges Datum.", line)
+        text = fields[col.brutto]
+        self.brutto = parse_amount(text)
+        if self.brutto is None:
+            raise Refused("Der Betrag fehlt." if not text.strip(SPACES) else
+                          f"{quoted(text)} ist kein gültiger Betrag.", line)
+        self.fee = optional_amount(fields, col.gebuehr, "keine gültige Gebühr", line)
+        self.netto = optional_amount(fields, col.netto, "kein gültiger Nettobetrag", line)
+        # Date and time as seconds on a steady scale; None for a time that cannot be read.
+        time = value(fields, col.zeit)
+        seconds = seconds_of_day(time) if time.strip(SPACES) else 0
+        self.time = None if seconds is None else self.date.toordinal() * 86400 + seconds
+        self.read_balance(None if col.guthaben is None else fields[col.guthaben])
+        self.euro = col.waehrung is None or fields[col.waehrung].strip(SPACES) == "EUR"
+        self.impact_column = col.auswirkung is not None
+        if self.impact_column:
+            self.memo = fields[col.auswirkung].strip(SPACES) == "Memo"
+        else:
+            self.memo = value(fields, col.art).strip(SPACES).casefold() in MEMO_TYPES
+        self.related = col.bezug is not None and bool(fields[col.bezug].strip(SPACES))
+        self.booked_fee = fee_value(self)
+
+    def read_balance(self, text):
+        self.balance = 0
+        if text is None:
+            self.balance_says = NO_COLUMN
+        elif is_no_value(text):
+            self.balance_says = NO_VALUE if not text.strip(SPACES) else PLACEHOLDER
+        else:
+            self.balance = amount_value(text)
+            known = self.balance is not None and self.balance is not TOO_LARGE
+            self.balance_says = KNOWN if known else UNREADABLE
+
+
+def optional_amount(fields, position, what, line):
+    """A fee or Netto: None where the column or its value is missing."""
+    if position is None or is_no_value(fields[position]):
+        return None
+    amount = amount_value(fields[position])
+    if amount is None:
+        raise Refused(f"{quoted(fields[position])} ist {what}.", line)
+    return amount
+
+
+# --- The rules (conversion/Buchungsregeln.h) ----------------------------------------------
+
+BOOKED, MEMO, FOREIGN, WITHOUT_EFFECT = "gebucht", "Memo", "fremde Währung", "ohne Wirkung"
+# Types that never move money, for exports without "Auswirkung auf Guthaben".
+MEMO_TYPES = {"allgemeine autorisierung", "autorisierung", "zahlungsanforderung",
+              "warenkorbartikel"}
+
+
+def verdict(f):
+    """What a row becomes, the first rule that fits deciding."""
+    if f.memo:
+        return MEMO
+    if not f.euro:
+        return FOREIGN
+    if not f.impact_column and f.balance_says == PLACEHOLDER and would_book_something(f):
+        return WITHOUT_EFFECT
+    return BOOKED
+
+
+def fee_value(f):
+    """Netto less Brutto where Netto has a value (and the difference fits), else the fee;
+    None where neither is there."""
+    if f.netto is not None and f.netto is not TOO_LARGE and f.brutto[2] is not TOO_LARGE:
+        from_netto = difference(f.netto, f.brutto[2])
+        if from_netto is not None:
+            return from_netto
+    return f.fee
+
+
+def has_fee(f):
+    return f.booked_fee is not None and f.booked_fee != 0
+
+
+def would_book_something(f):
+    return f.brutto[2] != 0 or has_fee(f)
+
+
+def may_be_without_effect(f):
+    """Without the impact column, the balance chain tells whether the row moved money."""
+    return not f.impact_column and would_book_something(f)
+
+
+def movement(f):
+    """What the row's bookings move together, its fee included."""
+    return f.brutto[2] if f.booked_fee is None else add(f.brutto[2], f.booked_fee)
+
+
+def fee_contradicts_netto(f):
+    return f.netto is not None and f.fee is not None and f.booked_fee != f.fee
+
+
+# --- PayPal's euro balance, row by row (conversion/Guthabenkette.h) -----------------------
+
+LARGEST_SEARCH = 64  # larger groups of one second go in the file's order
+
+# A euro row with a balance: when, the balance after it, what the rules book for it, whether
+# its step may show that it moved nothing (the export does not say), and whether its fee
+# contradicts its Netto.
+Link = namedtuple("Link", "line time after moves maybe_without_effect fee_contradicts")
+
+
+class Chain:
+    """Each euro row's step from the row before it in time must be what the rules book for
+    it. Rows at the same second go in the order in which each balance follows from the one
+    before; where that leaves a choice, the file's order decides (read backwards in a file
+    that lists the newest row first). The earliest row has no row before it: its step is not
+    checked, and the balance before it is its own balance less what it books."""
+
+    def __init__(self):
+        self.links = []           # in file order
+        self.breaks = []          # (line, movement, step or None, fee contradicts), by line
+        self.without_effect = []  # lines of rows whose step shows that they moved nothing
+        self.start = 0            # the balance before the earliest row, or TOO_LARGE
+        self.balance = 0          # reached so far; after the walk, after the latest row
+
+    def link(self, link):
+        self.links.append(link)
+
+    def walk(self):
+        if not self.links:
+            return
+        order = self.links[::-1] if self.links[0].time > self.links[-1].time else self.links
+        order = sorted(order, key=lambda link: link.time)
+        begin = 0
+        while begin < len(order):
+            end = begin + 1
+            while end < len(order) and order[end].time == order[begin].time:
+                end += 1
+            if begin > 0 and end - begin == 1:  # the common case: a second of its own
+                self.step(order[begin])
+            else:
+                group = order[begin:end]
+                if begin == 0:
+                    self.begin(group)
+                self.follow(group)
+            begin = end
+        self.breaks.sort()
+        self.without_effect.sort()
+
+    def begin(self, group):
+        """Takes the row to start with out of the earliest second: the one whose balance
+        before it no other row of the second leads to; where none or several are, the first."""
+        before = []
+        for link in group:
+            start = difference(link.after, link.moves)
+            before.append(link.after if start is None else start)
+        after = [link.after for link in group]
+        open_ends = [k for k in range(len(group)) if len(group) <= LARGEST_SEARCH
+                     and not any(j != k and after[j] == before[k] for j in range(len(group)))]
+        first = group.pop(open_ends[0] if len(open_ends) == 1 else 0)
+        start = difference(first.after, first.moves)
+        self.start = TOO_LARGE if start is None else start
+        if first.fee_contradicts:
+            self.breaks.append((first.line, first.moves, None, True))
+        self.balance = first.after
+
+    def follow(self, group):
+        """The rows of one second, each the one that follows from the balance reached."""
+        if len(group) > LARGEST_SEARCH:
+            for link in group:
+                self.step(link)
+            return
+        while group:
+            k = next((k for k, link in enumerate(group) if self.follows_booked(link)),
+                     next((k for k, link in enumerate(group) if self.follows_unmoved(link)), 0))
+            self.step(group.pop(k))
+
+    def follows_booked(self, link):
+        return difference(link.after, self.balance) == link.moves
+
+    def follows_unmoved(self, link):
+        return link.maybe_without_effect and link.after == self.balance
+
+    def step(self, link):
+        if not self.follows_booked(link):
+            if self.follows_unmoved(link):
+                self.without_effect.append(link.line)
+            else:
+                step = difference(link.after, self.balance)
+                self.breaks.append((link.line, link.moves, step, link.fee_contradicts))
+        elif link.fee_contradicts:
+            self.breaks.append((link.line, link.moves, link.moves, True))
+        self.balance = link.after
+
+
+# --- The summary (conversion/Uebersicht.cpp) -----------------------------------------------
+
+def money(hundredths, currency="€"):
+    """-1.234,56 €"""
     sign = "-" if hundredths < 0 else ""
     whole, cents = divmod(abs(hundredths), 100)
     return f"{sign}{whole:,}".replace(",", ".") + f",{cents:02} {currency}"
 
 
-def limits():
-    """What one run of the booking script carries: (bytes of one value, of all eight)."""
-    pointer = 8
-    environment = pointer + sum(len(k) + len(v) + 2 + pointer for k, v in os.environb.items())
-    total = os.sysconf("SC_ARG_MAX") - environment - (19 + 4096 + 3 * pointer) - 4096
+def count(n, one, many):
+    return f"{n} {one if n == 1 else many}"
+
+
+def places(texts):
+    """The first places, and how many more there are."""
+    text = "; ".join(texts[:NAMED_PLACES])
+    if len(texts) > NAMED_PLACES:
+        text += f" (und {count(len(texts) - NAMED_PLACES, 'weitere Stelle', 'weitere Stellen')})"
+    return text
+
+
+def break_core(moves, step, contradicts):
+    if contradicts:
+        return "die Gebühr ist nicht Netto weniger Brutto"
+    step_text = "zu viel" if step is None else money(step)
+    return f"bucht {money(moves)}, das Guthaben ändert sich dort um {step_text}"
+
+
+# --- What one run of the booking script carries (conversion/Uebergabegrenzen.h) -----------
+
+POINTER = 8
+
+
+def script_run_limits():
+    """(bytes of one value, of all eight), each value with its NUL, as the tool counts them."""
+    environment = POINTER + sum(len(k) + len(v) + 2 + POINTER for k, v in os.environb.items())
+    other_arguments = len("/usr/bin/osascript") + 1 + 4096 + 3 * POINTER
+    total = max(0, os.sysconf("SC_ARG_MAX") - environment - other_arguments - 4096)
+    if sys.platform == "darwin":
+        return total, total
     return min(total, 32 * os.sysconf("SC_PAGESIZE")), total
 
 
-def fits(values, line, value_limit, total_limit):
-    for value in values:
-        if "\0" in value:
-            raise Refused(f"Zeile {line}: ein Wert enthält ein Nullzeichen.")
-    sizes = [len(value.encode("utf-8", "replace")) + 1 for value in values]
-    if max(sizes) > value_limit or sum(sizes) + 8 * len(sizes) > total_limit:
-        raise Refused(f"Zeile {line}: zu lang für einen Skriptlauf.")
+def value_bytes(text):
+    return len(text.encode("utf-8")) + 1
 
 
-def balance_change(moves):
-    """Closing less opening balance from (time, balance after, movement) in file order."""
-    if not moves:
-        return 0
-    newest_first = moves[0][0] > moves[-1][0]
-
-    def end(time, opening):
-        group = [(after - move, after) for t, after, move in moves if t == time]
-        wanted = collections.Counter(g[0 if opening else 1] for g in group)
-        wanted.subtract(g[1 if opening else 0] for g in group)
-        left = [v for v, n in wanted.items() for _ in range(max(n, 0))]
-        if len(left) == 1:
-            return left[0]
-        first = opening != newest_first
-        row = group[0] if first else group[-1]
-        return row[0 if opening else 1]
-
-    return end(max(t for t, _, _ in moves), False) - end(min(t for t, _, _ in moves), True)
+VALUE_NAMES = ["Das Datum", "Das Datum", "Der Betrag", "Das Konto", "Das Konto", "Die Art",
+               "Der Name", "Der Verwendungszweck"]
 
 
-def bookings(rows, account):
-    header = next(rows)
-    col, english = find_columns(header)
-    value_limit, total_limit = limits()
-    exact = (min(value_limit, total_limit) - 2 * (len(account.encode()) + 1) - 256) // 3
-    counts = collections.Counter()
-    total = 0
-    moves = []
-    checkable = True
-    any_row = any_euro = False
-    booked = []   # (line, row, fee)
-    foreign = []  # rows skipped for their currency
-    for row in rows:
-        if not row or row == [""]:
-            continue
-        line = rows.line_num
-        if not any_row and col["datum"] is None and english:
-            raise Refused("Zeile 1: englischsprachiger Export")
-        if col["datum"] is None or col["brutto"] is None:
-            raise Refused("Zeile 1: Die Kopfzeile hat keine Spalte „Datum“ oder „Brutto“.")
-        any_row = True
-        date = booking_date(field(row, col["datum"]), line)
-        brutto = amount(field(row, col["brutto"]))
-        if brutto is None:
-            raise Refused(f"Zeile {line}: kein gültiger Betrag")
-        currency = field(row, col["waehrung"]).strip() if col["waehrung"] is not None else "EUR"
-        any_euro = any_euro or currency == "EUR"
-        if col["auswirkung"] is not None and field(row, col["auswirkung"]).strip() == "Memo":
-            counts["memo"] += 1
-            continue
-        if currency != "EUR":
-            counts["fremd"] += 1
-            foreign.append(row)
-            continue
-        fee = None
-        fee_text = field(row, col["gebuehr"])
-        if fee_text.strip():
-            fee = amount(fee_text)
-            if fee is None:
-                raise Refused(f"Zeile {line}: keine gültige Gebühr")
-            if fee[2] == 0:
-                fee = None
-        move = brutto[2] if fee is None else add(brutto[2], fee[2])
-        total = add(total, move)
-        if col["guthaben"] is not None and checkable:
-            after = amount(field(row, col["guthaben"]))
-            seconds = 0
-            time = field(row, col["zeit"]).strip()
-            if time:
-                match = TIME.fullmatch(time)
-                hours, minutes, secs = (int(p) for p in match.groups()) if match else (99, 0, 0)
-                seconds = hours * 3600 + minutes * 60 + secs if hours < 24 and minutes < 60 and secs < 60 else None
-            if after is None or after[2] is None or move is None or seconds is None:
-                checkable = False
-            else:
-                moves.append((date.toordinal() * 86400 + seconds, after[2], move))
-        booked.append((line, row, date, brutto, fee))
-    if any_row and col["waehrung"] is not None and not any_euro:
-        raise Refused("keine Zeile in Euro")
+def require_fits(record, line, value_limit, total_limit):
+    for name, text in zip(VALUE_NAMES, record):
+        if "\0" in text:
+            raise Refused(f"{name} enthält ein Nullzeichen, das sich nicht an das "
+                          "Buchungsskript übergeben lässt.", line)
+    for name, text in zip(VALUE_NAMES, record):
+        if value_bytes(text) > value_limit:
+            raise Refused(f"{name} ist mit {value_bytes(text) - 1} Byte zu lang für einen Lauf "
+                          f"des Buchungsskripts (höchstens {value_limit - 1} Byte).", line)
+    total = sum(value_bytes(text) + POINTER for text in record)
+    if total > total_limit:
+        raise Refused("Die Werte der Buchung sind zusammen zu lang für einen Lauf des "
+                      f"Buchungsskripts ({total} von höchstens {total_limit} Byte).", line)
 
-    # The euro side of a conversion books as the foreign row its related code names.
-    by_code = {}
-    all_with_code = collections.defaultdict(list)  # a cart item has its payment's code
-    by_related = collections.defaultdict(list)
-    for index, row in enumerate(foreign):
-        code = field(row, col["code"]).strip()
-        if code and code not in by_code:
-            by_code[code] = index
+
+# --- The check of an export, before anything is booked (conversion/Exportpruefung.cpp) ----
+
+class Booked:
+    """A booked row: its fields and facts, whether a fee booking follows it, the row whose
+    name, type and purpose it books under, and whether its values must be measured."""
+
+    __slots__ = ("fields", "facts", "fee", "source", "measure")
+
+    def __init__(self, fields, facts, measure):
+        self.fields, self.facts, self.measure = fields, facts, measure
+        self.fee = has_fee(facts)
+        self.source = fields
+
+
+class Check:
+    """What each row becomes, and the figures of the summary."""
+
+    def __init__(self, col, always_fits):
+        self.col, self.always_fits = col, always_fits
+        self.memo = self.without_effect = 0
+        self.total = 0            # of all bookings, or TOO_LARGE
+        self.euro_seen = False
+        self.booked = {}          # line: Booked, in file order
+        self.foreign = []         # (fields, Netto) of the rows skipped for their currency
+        self.uncovered = {}       # of those, the ones no euro row covers: {currency: (rows, sum)}
+        self.unreadable = []      # places where the balance cannot be followed
+        self.chain = Chain()
+
+    def row(self, line, text, fields):
+        f = Facts(fields, self.col, line)
+        self.euro_seen = self.euro_seen or f.euro
+        kind = verdict(f)
+        if kind == MEMO:
+            self.memo += 1
+            self.follow_balance(line, f, 0, False)
+        elif kind == FOREIGN:
+            self.foreign.append((fields, movement(f)))
+        elif kind == WITHOUT_EFFECT:
+            self.without_effect += 1
+        else:
+            moves = movement(f)
+            self.total = add(self.total, moves)
+            if moves is not TOO_LARGE:  # else the sum is too large, and the check with it
+                self.follow_balance(line, f, moves, may_be_without_effect(f))
+            measure = len(text) > self.always_fits or "\0" in text
+            self.booked[line] = Booked(fields, f, measure)
+
+    def follow_balance(self, line, f, moves, maybe_without_effect):
+        """Hands a euro row to the balance chain, or notes why it cannot take it."""
+        if not f.euro or f.balance_says == NO_COLUMN:
+            return
+        if f.balance_says in (NO_VALUE, PLACEHOLDER):
+            # A memo row (an item under its payment, say) need not name one.
+            if moves != 0 or maybe_without_effect:
+                self.unreadable.append(f"Zeile {line} nennt kein Guthaben")
+        elif f.balance_says == UNREADABLE:
+            self.unreadable.append(f"Zeile {line} hat kein lesbares Guthaben")
+        elif f.time is None:
+            self.unreadable.append(f"Zeile {line} hat keine lesbare Uhrzeit")
+        else:
+            self.chain.link(Link(line, f.time, f.balance, moves, maybe_without_effect,
+                                 fee_contradicts_netto(f)))
+
+    def finish(self):
+        self.chain.walk()
+        for line in self.chain.without_effect:  # booked, but PayPal's balance did not move
+            moves = movement(self.booked.pop(line).facts)
+            self.without_effect += 1
+            self.total = TOO_LARGE if self.total is TOO_LARGE else fits64(self.total - moves)
+        if self.foreign:
+            self.uncovered = link_foreign_rows(self.foreign, self.booked, self.col)
+
+    def summary(self, bookings):
+        foreign = str(len(self.foreign))
+        if self.uncovered:
+            sums = ", ".join(f"zu viel {c}" if s is TOO_LARGE else money(s, c)
+                             for c, (_, s) in self.uncovered.items())
+            rows = sum(n for n, _ in self.uncovered.values())
+            foreign += f" (davon ohne Euro-Gegenbuchung {rows}: {sums})"
+        fees = sum(1 for b in self.booked.values() if b.fee)
+        total = "zu groß zum Addieren" if self.total is TOO_LARGE else money(self.total)
+        return (f"Buchungen: {bookings} (davon Gebühren: {fees}); übersprungen: Memo "
+                f"{self.memo}, ohne Wirkung auf das Guthaben {self.without_effect}, fremde "
+                f"Währung {foreign}; Summe: {total}; Guthabenabgleich: {self.balance_verdict()}")
+
+    def balance_verdict(self):
+        if self.col.guthaben is None:
+            return "ohne Spalte „Guthaben“ nicht möglich"
+        if self.unreadable:
+            return f"nicht prüfbar, {places(self.unreadable)}"
+        chain = self.chain
+        change = None if chain.start is TOO_LARGE else difference(chain.balance, chain.start)
+        if self.total is TOO_LARGE or change is None:
+            return "nicht prüfbar, die Beträge sind zu groß zum Addieren"
+        if chain.breaks:
+            line, moves, step, contradicts = chain.breaks[0]
+            text = f"weicht ab ab Zeile {line}: {break_core(moves, step, contradicts)}"
+            if len(chain.breaks) > 1:
+                more = count(len(chain.breaks) - 1, "weitere Stelle", "weitere Stellen")
+                text += f" (und {more})"
+            return text
+        if change != self.total:
+            return f"weicht ab, das Euro-Guthaben ändert sich um {money(change)}"
+        return "stimmt"
+
+
+def refuse_without_euro(records, sep, col):
+    currencies = []
+    for _, text, _ in records[1:]:
+        if text:
+            currency = fields_of(text, sep)[col.waehrung].strip(SPACES)
+            if currency not in currencies:
+                currencies.append(currency)
+    named = [quoted(c) for c in currencies]
+    listed = named[-1] if len(named) == 1 else ", ".join(named[:-1]) + " und " + named[-1]
+    raise Refused(f"Die Datei enthält keine Zeile in Euro, nur Beträge in {listed}; Umbuchar "
+                  "bucht nur Euro-Beträge.")
+
+
+# --- The foreign rows (conversion/Waehrungsumrechnung.cpp) ---------------------------------
+
+def link_foreign_rows(foreign, booked, col):
+    """Marks the euro side of each conversion to book as its foreign row; gives the foreign
+    rows that no booked euro row covers and that leave money in their currency's balance:
+    {currency: (rows, Netto added up or TOO_LARGE)}."""
+    by_code, by_related = defaultdict(list), defaultdict(list)
+    for index, (fields, _) in enumerate(foreign):
+        code = value(fields, col.code).strip(SPACES)
         if code:
-            all_with_code[code].append(index)
-        related = field(row, col["bezug"]).strip()
+            by_code[code].append(index)
+        related = value(fields, col.bezug).strip(SPACES)
         if related:
             by_related[related].append(index)
     covered = set()
-    origin = {}
-    for line, row, *_ in booked:
-        related = field(row, col["bezug"]).strip()
-        if not related:
+    for b in booked.values():
+        if not b.facts.related:
             continue
-        covered.update(all_with_code.get(related, ()))
-        if related in by_code:
-            if "Währungsumrechnung" in field(row, col["art"]):
-                origin[line] = foreign[by_code[related]]
-        covered.update(by_related.get(related, ()))
+        related = b.fields[col.bezug].strip(SPACES)
+        named = by_code.get(related, [])
+        covered.update(named)
+        covered.update(by_related.get(related, []))
+        if named and "Währungsumrechnung" in value(b.fields, col.art):
+            b.source = foreign[named[0]][0]
+            b.measure = True
     uncovered = {}
-    for index, row in enumerate(foreign):
+    for index, (fields, netto) in enumerate(foreign):
         if index not in covered:
-            currency = field(row, col["waehrung"]).strip()
-            n, s = uncovered.get(currency, (0, 0))
-            uncovered[currency] = (n + 1, add(s, amount(field(row, col["brutto"]))[2]))
+            currency = value(fields, col.waehrung).strip(SPACES)
+            rows, total = uncovered.get(currency, (0, 0))
+            uncovered[currency] = (rows + 1, add(total, netto))
+    # Money that came and went in the same currency stays nowhere.
+    return {c: (n, s) for c, (n, s) in uncovered.items() if s is TOO_LARGE or s != 0}
+
+
+# --- The records handed over (conversion/Satzbau.cpp) --------------------------------------
+
+def fee_amount(b, col):
+    """The fee booking's digits and direction: Netto less Brutto where that is what is booked
+    and "Gebühr" says otherwise, else the digits of "Gebühr" as written."""
+    f = b.facts
+    if f.booked_fee is not TOO_LARGE and (f.fee is None or f.booked_fee != f.fee):
+        return f"{abs(f.booked_fee) // 100}{abs(f.booked_fee) % 100:02}", f.booked_fee < 0
+    return parse_amount(b.fields[col.gebuehr])[:2]
+
+
+def records_of(check, account, limits):
+    """The bookings in file order, a fee booking right after its row's."""
+    col = check.col
+
+    def record(date, digits, outgoing, texts):
+        return [date, date, digits, account if outgoing else UNKNOWN_ACCOUNT,
+                UNKNOWN_ACCOUNT if outgoing else account] + texts
 
     result = []
-    for line, row, date, brutto, fee in booked:
-        datum = f"{date.day:02}.{date.month:02}.{date.year}"
-        source = origin.get(line, row)
-        texts = [field(source, col["art"]) or NO_TYPE, field(source, col["name"]),
-                 field(source, col["zweck"])]
-        record = [datum, datum, brutto[0], account if brutto[1] else UNKNOWN_ACCOUNT,
-                  UNKNOWN_ACCOUNT if brutto[1] else account] + texts
-        fee_record = fee and [datum, datum, fee[0], account if fee[1] else UNKNOWN_ACCOUNT,
-                              UNKNOWN_ACCOUNT if fee[1] else account, FEE_TYPE, FEE_NAME, texts[2]]
-        if line in origin or sum(map(len, texts)) > exact or any("\0" in t for t in texts):
-            fits(record, line, value_limit, total_limit)
-            if fee_record:
-                fits(fee_record, line, value_limit, total_limit)
-        result.append(record)
-        if fee_record:
-            result.append(fee_record)
-            counts["gebuehren"] += 1
+    for line, b in check.booked.items():
+        f = b.facts
+        date = f"{f.date.day:02}.{f.date.month:02}.{f.date.year}"
+        texts = [value(b.source, col.art) or NO_TYPE, value(b.source, col.name),
+                 value(b.source, col.zweck)]
+        bookings = [record(date, f.brutto[0], f.brutto[1], texts)]
+        if b.fee:
+            bookings.append(record(date, *fee_amount(b, col), [FEE_TYPE, FEE_NAME, texts[2]]))
+        if b.measure:
+            for booking in bookings:
+                require_fits(booking, line, *limits)
+        result += bookings
+    return result
 
-    if col["guthaben"] is None:
-        check = "ohne Spalte „Guthaben“ nicht möglich"
-    elif not checkable or total is None:
-        check = "nicht prüfbar"
-    else:
-        change = balance_change(moves)
-        check = "stimmt" if change == total else f"weicht ab, das Euro-Guthaben ändert sich um {euro(change)}"
-    foreign_text = str(counts["fremd"])
-    if uncovered:
-        sums = ", ".join(f"zu viel {c}" if s is None else euro(s, c) for c, (n, s) in uncovered.items())
-        foreign_text += f" (davon ohne Euro-Gegenbuchung {sum(n for n, _ in uncovered.values())}: {sums})"
-    summary = (f"Buchungen: {len(result)} (davon Gebühren: {counts['gebuehren']}); übersprungen: "
-               f"Memo {counts['memo']}, fremde Währung {foreign_text}; Summe: "
-               f"{'zu groß zum Addieren' if total is None else euro(total)}; Guthabenabgleich: {check}")
-    return result, summary
+
+def convert(data, account):
+    """The bookings and the summary line, or Refused."""
+    limits = value_limit, total_limit = script_run_limits()
+    shortest = ["01.01.2000", "01.01.2000", "000", account, UNKNOWN_ACCOUNT, NO_TYPE, "", ""]
+    if (value_bytes(account) > value_limit
+            or sum(value_bytes(t) + POINTER for t in shortest) > total_limit):
+        raise Refused("Der Kontoname ist zu lang, um ihn an das Buchungsskript zu übergeben.")
+    # Records up to this many characters fit into a run whatever they hold (4 bytes each at
+    # most); longer ones, and those with a NUL, are measured.
+    always_fits = (min(limits) - 2 * value_bytes(account) - 256) // 4
+
+    records = read_records(data)
+    header_line, header, header_closed = records[0]
+    if not header_closed:
+        raise Refused(OPEN_QUOTE, header_line)
+    sep = separator(header)
+    col = Columns(cut(header, sep))
+    check = Check(col, always_fits)
+    any_row = False
+    for line, text, closed in records[1:]:
+        if not text:
+            continue
+        if not any_row:
+            col.require(header_line)
+            any_row = True
+        if not closed:
+            raise Refused(OPEN_QUOTE, line)
+        check.row(line, text, fields_of(text, sep))
+    if any_row and col.waehrung is not None and not check.euro_seen:
+        refuse_without_euro(records, sep, col)
+    check.finish()
+    result = records_of(check, account, limits)
+    return result, check.summary(len(result))
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 3 or not sys.argv[2]:
         print(__doc__.strip().splitlines()[0], file=sys.stderr)
         return 2
     path, account = sys.argv[1], sys.argv[2]
-    with open(path, encoding="utf-8-sig", newline="") as export:
-        sep = separator(export.readline())
-        export.seek(0)
-        try:
-            # Everything is checked before the first row is written, as the tool does.
-            result, summary = bookings(csv.reader(export, delimiter=sep), account)
-        except Refused as refusal:
-            print(refusal, file=sys.stderr)
-            return 1
+    csv.field_size_limit(sys.maxsize)
+    with open(path, "rb") as export:
+        data = export.read()
+    try:
+        # Everything is checked before the first row is written, as the tool does.
+        result, summary = convert(data, account)
+    except Refused as refusal:
+        print(refusal, file=sys.stderr)
+        return 1
     out = sys.stdout
     out.reconfigure(encoding="utf-8", newline="")
     out.write(",".join(TITLES) + "\n")
