@@ -449,9 +449,27 @@ class Chain:
                 self.step(link)
             return
         while group:
-            k = next((k for k, link in enumerate(group) if self.follows_booked(link)),
-                     next((k for k, link in enumerate(group) if self.follows_unmoved(link)), 0))
-            self.step(group.pop(k))
+            ranks = [self.rank(group, k) for k in range(len(group))]
+            self.step(group.pop(ranks.index(max(ranks))))
+
+    def rank(self, group, k):
+        """How well the k-th row follows: a row that books nothing and stays first, then one
+        after which another can follow, then one that moved nothing, then a dead end."""
+        link = group[k]
+        if self.follows_booked(link):
+            if link.moves == 0:
+                return 4
+            return 3 if self.leads_on(group, k) else 1
+        return 2 if self.follows_unmoved(link) else 0
+
+    @staticmethod
+    def leads_on(group, k):
+        if len(group) == 1:
+            return True
+        after = group[k].after
+        return any(j != k and (difference(link.after, after) == link.moves
+                               or (link.maybe_without_effect and link.after == after))
+                   for j, link in enumerate(group))
 
     def follows_booked(self, link):
         return difference(link.after, self.balance) == link.moves
@@ -620,7 +638,9 @@ class Check:
         total = "zu groß zum Addieren" if self.total is TOO_LARGE else money(self.total)
         return (f"Buchungen: {bookings} (davon Gebühren: {fees}); übersprungen: Memo "
                 f"{self.memo}, ohne Wirkung auf das Guthaben {self.without_effect}, fremde "
-                f"Währung {foreign}; Summe: {total}; Guthabenabgleich: {self.balance_verdict()}")
+                f"Währung {foreign}; Summe: {total}; Guthabenabgleich: {self.balance_verdict()}"
+                # The bench runs both with an empty data folder: no booking was handed over.
+                f"; schon übergeben an dieses Konto: 0")
 
     def balance_verdict(self):
         if self.col.guthaben is None:

@@ -87,15 +87,47 @@ private:
         return false;
     }
 
+    // The row that follows from the balance reached, the file's order deciding among equals.
+    // A row that books nothing and leaves the balance where it is goes first, since it can
+    // follow only now; then one after which another row of the second can follow, so that no
+    // row is left over that could have followed had the other gone first; then a row whose
+    // unchanged balance shows that it moved nothing; then one after which nothing follows.
     qsizetype naechster(const QList<const Glied*>& gruppe) const
     {
-        for (qsizetype k = 0; k < gruppe.size(); ++k)
-            if (folgtMitBuchung(*gruppe[k]))
-                return k;
-        for (qsizetype k = 0; k < gruppe.size(); ++k)
-            if (folgtOhneWirkung(*gruppe[k]))
-                return k;
-        return 0;
+        qsizetype beste = 0;
+        int besterRang = 0;
+        for (qsizetype k = 0; k < gruppe.size(); ++k) {
+            if (const int rang = rangAlsNaechster(gruppe, k); rang > besterRang) {
+                beste = k;
+                besterRang = rang;
+            }
+        }
+        return beste;
+    }
+
+    int rangAlsNaechster(const QList<const Glied*>& gruppe, qsizetype k) const
+    {
+        const Glied& g = *gruppe[k];
+        if (folgtMitBuchung(g))
+            return g.bucht == 0 ? 4 : fuehrtWeiter(gruppe, k) ? 3 : 1;
+        return folgtOhneWirkung(g) ? 2 : 0;
+    }
+
+    // Whether another row of the second can follow the k-th, or none is left after it.
+    static bool fuehrtWeiter(const QList<const Glied*>& gruppe, qsizetype k)
+    {
+        if (gruppe.size() == 1)
+            return true;
+        const qint64 danach = gruppe[k]->nachher;
+        for (qsizetype j = 0; j < gruppe.size(); ++j) {
+            if (j == k)
+                continue;
+            const Glied& g = *gruppe[j];
+            if (differenz(g.nachher, danach) == g.bucht ||
+                (g.vielleichtOhneWirkung && g.nachher == danach))
+                return true;
+        }
+        return false;
     }
 
     void pruefe(const Glied& g)

@@ -92,12 +92,24 @@ Uebergabeprotokoll::Uebergabeprotokoll(const QString& pfad, Zugriff zugriff) : m
 {
     if (zugriff == Zugriff::NurLesen && !QFileInfo::exists(pfad))
         return; // nothing recorded yet
+    // A constructor that throws runs no destructor: the handle, which SQLite makes even when
+    // opening fails, is closed here.
+    try {
+        oeffnen(zugriff);
+    } catch (const ProtokollFehler&) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void Uebergabeprotokoll::oeffnen(Zugriff zugriff)
+{
     if (zugriff == Zugriff::Schreiben)
-        QDir().mkpath(QFileInfo(pfad).absolutePath());
+        QDir().mkpath(QFileInfo(m_pfad).absolutePath());
     const int flags = zugriff == Zugriff::Schreiben ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                     : SQLITE_OPEN_READONLY;
-    const int code = sqlite3_open_v2(QFile::encodeName(pfad).constData(), &m_db, flags, nullptr);
-    if (code != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(m_pfad).constData(), &m_db, flags, nullptr) != SQLITE_OK)
         fehler(QStringLiteral("öffnen"));
     sqlite3_busy_timeout(m_db, wartezeitMs);
     if (zugriff == Zugriff::Schreiben &&

@@ -70,6 +70,7 @@ public:
     void vermerken(const QString& konto, const QString& schluessel, Uebergabestand stand);
 
 private:
+    void oeffnen(Zugriff zugriff);
     [[noreturn]] void fehler(const QString& was) const;
 
     QString m_pfad;

@@ -106,6 +106,21 @@ private slots:
         QTest::newRow("a fee that is not Netto less Brutto")
             << Rows{{1, 1, 1000, 0}, {2, 2, 3350, 2350, false, true}} << Indices{2} << Indices{}
             << qint64(1000) << qint64(3350);
+        // 100,00; then an authorisation (its balance the one before the payment) and the
+        // payment of 20,00 at one second, the authorisation listed after the payment.
+        QTest::newRow("a memo row listed after the payment it came before")
+            << Rows{{1, 1, 10000, 10000}, {2, 2, 8000, -2000}, {3, 2, 10000, 0}} << Indices{}
+            << Indices{} << qint64(0) << qint64(8000);
+        // 100,00 -20-> 80,00 +20-> 100,00 +20-> 120,00 at one second, listed third, first,
+        // second: the row after which nothing follows goes last.
+        QTest::newRow("a row after which nothing follows goes last")
+            << Rows{{1, 1, 10000, 0}, {2, 2, 12000, 2000}, {3, 2, 8000, -2000}, {4, 2, 10000, 2000}}
+            << Indices{} << Indices{} << qint64(10000) << qint64(12000);
+        // Without the impact column: the authorisation's balance is the one before the
+        // payment, so it moved nothing, though it is listed after the payment.
+        QTest::newRow("a row without effect listed after the payment it came before")
+            << Rows{{1, 1, 50000, 2000}, {2, 2, 41100, -8900, true}, {3, 2, 50000, -8900, true}}
+            << Indices{} << Indices{3} << qint64(48000) << qint64(41100);
         QTest::newRow("nothing") << Rows{} << Indices{} << Indices{} << qint64(0) << qint64(0);
     }
 
