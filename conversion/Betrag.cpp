@@ -11,31 +11,20 @@ bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-const char16_t* skipDigits(const char16_t* from, const char16_t* end)
-{
-    while (from < end && isDigit(*from))
-        ++from;
-    return from;
-}
-
 // Where the digits of an amount go while its form is read: nowhere when only the form is
 // checked, into a text of hundredths, or into a number.
 struct OnlyChecked
 {
-    void put(const char16_t*, const char16_t*) {}
+    void digit(char16_t) {}
     void zeros(qsizetype) {}
 };
 
 // Writes from `out` on and advances it; there must be room for two characters more than the
-// text. The pieces of an amount are a few digits long, too short to be worth memmove.
+// text.
 struct IntoText
 {
     QChar* out;
-    void put(const char16_t* from, const char16_t* to)
-    {
-        while (from < to)
-            *out++ = QChar(*from++);
-    }
+    void digit(char16_t c) { *out++ = QChar(c); }
     void zeros(qsizetype count)
     {
         while (count-- > 0)
@@ -43,37 +32,39 @@ struct IntoText
     }
 };
 
-// The hundredths as a number. Up to 19 digits from the first that is not 0 fit into 64 bits
-// without a check per digit; whether the number fits a qint64 is asked once at the end.
+// The hundredths as a number; whether it fits a qint64 is asked once at the end.
 struct IntoNumber
 {
     quint64 value = 0;
-    int significant = 0;
-    void put(const char16_t* from, const char16_t* to)
+    bool overflow = false;
+    void digit(char16_t c)
     {
-        for (; from < to; ++from)
-            digit(unsigned(*from - u'0'));
+        overflow |= __builtin_mul_overflow(value, 10u, &value);
+        overflow |= __builtin_add_overflow(value, unsigned(c - u'0'), &value);
     }
     void zeros(qsizetype count)
     {
         while (count-- > 0)
-            digit(0);
-    }
-    void digit(unsigned d)
-    {
-        value = value * 10 + d;
-        significant += significant > 0 || d != 0;
+            digit(u'0');
     }
     bool tooLarge() const
     {
-        return significant > 19 || value > quint64(std::numeric_limits<qint64>::max());
+        return overflow || value > quint64(std::numeric_limits<qint64>::max());
     }
 };
 
+// Hands the digits from `from` on to `sink`; gives the place after the last of them.
+template <typename Sink> const char16_t* takeDigits(const char16_t* from, const char16_t* end, Sink& sink)
+{
+    for (; from < end && isDigit(*from); ++from)
+        sink.digit(*from);
+    return from;
+}
+
 // The one reading of an amount's form: an optional "-", the whole part as plain digits or
 // as 1 to 3 digits followed by groups of "." and three digits, then optionally "," and one
-// or two decimal digits. Hands the digits of the hundredths to `sink`. False when the text
-// is no amount.
+// or two decimal digits. Hands the digits of the hundredths to `sink` as it reads them, in
+// one pass. False when the text is no amount; `sink` may then have taken some digits.
 template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& ausgehend)
 {
     text = trimmedView(text);
@@ -84,30 +75,27 @@ template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& aus
         ++next;
 
     const char16_t* const lead = next;
-    next = skipDigits(next, end);
+    next = takeDigits(next, end, sink);
     if (next == lead)
         return false;
-    sink.put(lead, next);
     if (next < end && *next == u'.') {
         if (next - lead > 3)
             return false;
         while (next < end && *next == u'.') {
             const char16_t* const group = next + 1;
-            if (skipDigits(group, end) - group != 3)
+            next = takeDigits(group, end, sink);
+            if (next - group != 3)
                 return false;
-            sink.put(group, group + 3);
-            next = group + 3;
         }
     }
 
     qsizetype decimals = 0;
     if (next < end && *next == u',') {
         const char16_t* const first = next + 1;
-        next = skipDigits(first, end);
+        next = takeDigits(first, end, sink);
         decimals = next - first;
         if (decimals < 1 || decimals > 2)
             return false;
-        sink.put(first, next);
     }
     if (next != end)
         return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <optional>
 
 #include "Simd.h"
@@ -119,6 +120,39 @@ int bitCount(quint32 bits)
     return int((bits * 0x01010101u) >> 24);
 }
 
+// Cutting a record into columns takes 64 bytes at a time, two blocks in one.
+constexpr qsizetype wideBlockSize = 64;
+
+struct WideMasks
+{
+    quint64 quotes = 0;
+    quint64 separators = 0;
+};
+
+WideMasks wideMasksOf(const char* bytes, char separator)
+{
+    const BlockMasks low = masksOf(bytes, separator);
+    const BlockMasks high = masksOf(bytes + blockSize, separator);
+    return {low.quotes | quint64(high.quotes) << 32,
+            low.separators | quint64(high.separators) << 32};
+}
+
+quint64 wideRunningParity(quint64 bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+int wideBitCount(quint64 bits)
+{
+    return bitCount(quint32(bits)) + bitCount(quint32(bits >> 32));
+}
+
 // Bit k of the result is set when bits 0 to k hold an odd number of set bits.
 quint32 runningParity(quint32 bits)
 {
@@ -206,33 +240,59 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
         return;
     // A record of no bytes may have no memory; its one field is still there, and empty.
     const char* const text = record.data() != nullptr ? record.data() : "";
+    const qsizetype size = record.size();
     const qsizetype* wanted = columns.data();
     const qsizetype* const lastWanted = wanted + columns.size() - 1;
     QByteArrayView* kept = fields.data();
     qsizetype field = 1; // the number of the field that begins at `start`
     qsizetype start = 0;
-    forEachFieldEnd(
-        record, separator,
-        [&](qsizetype end) {
-            if (field++ == *wanted) {
-                // Never null, even where the record has no bytes: only a field the record
-                // does not reach stays null.
-                *kept++ = QByteArrayView(text + start, end - start);
-                if (wanted++ == lastWanted)
-                    return true;
+    quint64 inQuotes = 0; // all bits set while a quote is open at the start of a block
+    char tail[wideBlockSize];
+    for (qsizetype block = 0; block < size; block += wideBlockSize) {
+        const char* bytes = text + block;
+        // The last piece of a record is looked at in a copy, filled up with bytes that are
+        // neither quotes nor separators.
+        if (size - block < wideBlockSize) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, bytes, size_t(size - block));
+            bytes = tail;
+        }
+        const WideMasks masks = wideMasksOf(bytes, separator);
+        const quint64 quoted = wideRunningParity(masks.quotes) ^ inQuotes;
+        inQuotes = 0 - (quoted >> (wideBlockSize - 1));
+        quint64 ends = masks.separators & ~quoted;
+        while (ends != 0) {
+            // The separators in front of the wanted field only count: they are passed over
+            // without a look at the fields they end.
+            const qsizetype passed = *wanted - field;
+            if (passed > 0) {
+                const int count = wideBitCount(ends);
+                if (passed >= count) {
+                    field += count;
+                    start = block + wideBlockSize - std::countl_zero(ends);
+                    break;
+                }
+                for (qsizetype k = 1; k < passed; ++k)
+                    ends &= ends - 1;
+                start = block + std::countr_zero(ends) + 1;
+                ends &= ends - 1;
+                field += passed;
+                continue;
             }
+            // The next separator ends the wanted field. Never null, even where the record
+            // has no bytes: only a field the record does not reach stays null.
+            const qsizetype end = block + std::countr_zero(ends);
+            *kept++ = QByteArrayView(text + start, end - start);
+            if (wanted++ == lastWanted)
+                return;
+            ends &= ends - 1;
+            ++field;
             start = end + 1;
-            return false;
-        },
-        // The separators of a block end fields `field` onwards; none of them is needed when
-        // they all end before the field in front of the one wanted next, whose end is where
-        // the wanted one starts.
-        [&](int count) {
-            if (field + count >= *wanted)
-                return false;
-            field += count;
-            return true;
-        });
+        }
+    }
+    // The end of the record ends its last field.
+    if (field == *wanted)
+        *kept = QByteArrayView(text + start, size - start);
 }
 
 QByteArray fieldText(QByteArrayView rawField)

@@ -27,59 +27,64 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
 };
 
 // Writes the text of a value's bytes to `out`, which has room for one unit per byte; gives
-// the number of units. Most values are a few ASCII characters: widened here, without a call.
+// the number of units.
 qsizetype decodeValue(QByteArrayView bytes, bool windows1252, char16_t* out)
 {
     if (windows1252) {
         fromWindows1252(bytes, out);
         return bytes.size();
     }
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype k = 0;
-    for (; k < size && in[k] < 0x80; ++k)
-        out[k] = in[k];
-    if (k == size)
-        return size;
-    const qsizetype rest = decodeUtf8(bytes.sliced(k), out + k);
-    if (rest >= 0)
-        return k + rest;
+    const qsizetype units = decodeUtf8(bytes, out);
+    if (units >= 0)
+        return units;
     // The store keeps as UTF-8 only what is valid UTF-8; should anything else come here, its
     // bytes are read the other way rather than lost.
     fromWindows1252(bytes, out);
-    return size;
+    return bytes.size();
 }
 
 #ifdef UMBUCHAR_SSE2
 // The value of a short field of ASCII characters, whole or within the quotes that enclose it,
-// taken sixteen bytes at once: most dates, times, amounts and codes are such fields. The bytes
-// up to `end` may be read. Gives false, having written nothing, for any other field.
+// taken sixteen bytes at once: most dates, times, amounts, types and codes are such fields.
+// The bytes up to `end` may be read. Gives false, having written nothing, for any other field.
 bool decodeShortAscii(QByteArrayView raw, const char* end, FieldText& text)
 {
+    constexpr qsizetype longest = 32;
     const qsizetype size = raw.size();
     // A field the record does not reach has no bytes to read at all.
-    if (raw.isNull() || size > 16 || end - raw.data() < 17)
+    if (raw.isNull() || size > longest || end == nullptr || end - raw.data() < longest + 1)
         return false;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data()));
-    const unsigned inField = (1u << size) - 1;
-    if ((unsigned(_mm_movemask_epi8(bytes)) & inField) != 0)
+    const auto* in = reinterpret_cast<const __m128i*>(raw.data());
+    const __m128i low = _mm_loadu_si128(in);
+    const __m128i high = _mm_loadu_si128(in + 1);
+    const quint64 inField = (quint64(1) << size) - 1;
+    const auto maskOf = [](__m128i low, __m128i high) {
+        return quint64(quint32(_mm_movemask_epi8(low)) | quint32(_mm_movemask_epi8(high)) << 16);
+    };
+    if ((maskOf(low, high) & inField) != 0)
         return false;
-    const unsigned quotes =
-        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))) & inField;
+    const __m128i quote = _mm_set1_epi8('"');
+    const quint64 quotes =
+        maskOf(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(high, quote)) & inField;
     qsizetype from = 0;
     qsizetype length = size;
     if (quotes != 0) {
-        if (size < 2 || quotes != (1u | 1u << (size - 1)))
+        if (size < 2 || quotes != (1u | quint64(1) << (size - 1)))
             return false;
         from = 1;
         length = size - 2;
     }
-    const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + from));
-    // Sixteen units are written whatever the length: the array holds 64 of its own.
+    const auto* value = reinterpret_cast<const __m128i*>(raw.data() + from);
+    // Thirty-two units are written whatever the length: the array holds 64 of its own.
     text.resize(length);
     auto* out = reinterpret_cast<__m128i*>(text.data());
-    _mm_storeu_si128(out, _mm_unpacklo_epi8(value, _mm_setzero_si128()));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(value, _mm_setzero_si128()));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_loadu_si128(value);
+    const __m128i second = _mm_loadu_si128(value + 1);
+    _mm_storeu_si128(out, _mm_unpacklo_epi8(first, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(first, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(second, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(second, zero));
     return true;
 }
 #endif
@@ -108,7 +113,7 @@ void RecordCutter::cut(qsizetype i, const Pass& pass)
     const Satz satz = m_store.satz(i);
     cutColumns(satz.bytes, pass.columns(), m_fields, m_separator);
     m_windows1252 = satz.windows1252;
-    m_recordEnd = satz.bytes.data() + satz.bytes.size();
+    m_readableEnd = satz.lesbarBis;
     m_pass = &pass;
     m_decoded.fill(false);
 }
@@ -129,7 +134,7 @@ QStringView RecordCutter::value(Spalte spalte)
 void RecordCutter::decodeField(QByteArrayView raw, FieldText& text)
 {
 #ifdef UMBUCHAR_SSE2
-    if (decodeShortAscii(raw, m_recordEnd, text))
+    if (decodeShortAscii(raw, m_readableEnd, text))
         return;
 #endif
     const QByteArrayView bytes = fieldValue(raw, m_unquoted);

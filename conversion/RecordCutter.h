@@ -90,7 +90,7 @@ private:
     Spaltenindex m_spalten;
     RawFields m_fields; // the record cut last, as the pass of m_pass reads it
     bool m_windows1252 = false;
-    const char* m_recordEnd = nullptr; // the end of the bytes of the record cut last
+    const char* m_readableEnd = nullptr; // how far the bytes of the record cut last may be read
     const Pass* m_pass = nullptr;
     // The text of each field read, and whether it is made for the record cut last.
     std::array<FieldText, spaltenzahl> m_texts;

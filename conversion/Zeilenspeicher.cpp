@@ -65,7 +65,7 @@ Satz Zeilenspeicher::satz(qsizetype index) const
     const qint64 ende = lage.endeUndMerkmale & ((qint64(1) << merkmalShift) - 1);
     const auto merkmale = quint8(lage.endeUndMerkmale >> merkmalShift);
     return {QByteArrayView(m_bytes.constData() + lage.anfang, ende - lage.anfang),
-            (merkmale & Windows1252) != 0};
+            (merkmale & Windows1252) != 0, m_bytes.constData() + m_bytes.size()};
 }
 
 bool Zeilenspeicher::hat(qsizetype index, Merkmal merkmal) const

@@ -11,6 +11,9 @@ struct Satz
 {
     QByteArrayView bytes;
     bool windows1252 = false; // not valid UTF-8, so read as Windows-1252
+    // The store's bytes go on to here: a reader may look past the record's end, up to this,
+    // to take a short value in one piece.
+    const char* lesbarBis = nullptr;
 
     QString text() const;
 };

@@ -1,4 +1,6 @@
 #include "Fields.h"
+#include "RecordCutter.h"
+#include "RecordSplitter.h"
 
 #include <QTest>
 
@@ -24,6 +26,17 @@ QStringList cutOneByOne(QStringView record, qsizetype limit, char16_t separator)
     if (fields.size() < limit)
         fields.append(record.sliced(start).toString());
     return fields;
+}
+
+// A value as an export writes it: in quotes, with a quote inside doubled, or without quotes
+// where it holds neither a quote nor a comma.
+QString asField(const QString& value, bool quoted)
+{
+    if (!quoted && !value.contains(u'"') && !value.contains(u','))
+        return value;
+    QString doubled = value;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
 }
 
 } // namespace
@@ -94,7 +107,7 @@ private slots:
         QCOMPARE(views, values);
     }
 
-    // The cutting looks at 32 bytes at a time; wherever quotes and separators fall
+    // The cutting looks at 32 or 64 bytes at a time; wherever quotes and separators fall
     // relative to those blocks, it must find the fields a walk through the record finds. Both
     // separators stand in every record, so each is also a plain character to the other.
     void cutsLikeAWalkThroughTheRecord_data()
@@ -139,6 +152,60 @@ private slots:
                 // A field the record does not reach is null, one it reaches is not.
                 QCOMPARE(fields[k].isNull(), at >= walked.size());
             }
+        }
+    }
+
+    // A value is taken from the record in one piece where it is short and ASCII, and decoded
+    // otherwise; its text must come out the same either way, whatever its length (around
+    // the 16 and 32 bytes taken at once), quotes, characters or place in the store (the last
+    // record ends where the store's bytes end), in UTF-8 and in Windows-1252.
+    void cutterGivesEveryValueAsWritten_data()
+    {
+        QTest::addColumn<bool>("windows1252");
+        QTest::newRow("UTF-8") << false;
+        QTest::newRow("Windows-1252") << true;
+    }
+
+    void cutterGivesEveryValueAsWritten()
+    {
+        QFETCH(bool, windows1252);
+        const QString alphabet = QStringLiteral("ab1.,- \"ä");
+        const QList<Spalte> spalten{Spalte::Datum, Spalte::Name, Spalte::Art, Spalte::Brutto,
+                                    Spalte::Verwendungszweck};
+        std::mt19937 random(20240103);
+        QList<QStringList> written;
+        QString file = QStringLiteral("Datum,Name,Typ,Brutto,Artikelbezeichnung,Ende\n");
+        for (int record = 0; record < 3000; ++record) {
+            QStringList values;
+            QStringList fields;
+            for (qsizetype k = 0; k < spalten.size(); ++k) {
+                QString value;
+                const int length = int(random() % 40);
+                for (int i = 0; i < length; ++i) {
+                    // Mostly plain characters, as in an export, so that many values are ASCII.
+                    const qsizetype pick = random() % 4 == 0 ? qsizetype(random() % alphabet.size())
+                                                              : qsizetype(random() % 3);
+                    value.append(alphabet[pick]);
+                }
+                values.append(value);
+                fields.append(asField(value, random() % 2 == 0));
+            }
+            written.append(values);
+            file += fields.join(u',') + QStringLiteral(",x\n");
+        }
+        // The last record without a line break, so that its last value ends the bytes.
+        file.chop(1);
+        const QByteArray bytes = windows1252 ? file.toLatin1() : file.toUtf8();
+
+        const Zeilenspeicher store = splitRecords(bytes, 0);
+        QCOMPARE(store.anzahl(), written.size() + 1);
+        RecordCutter cutter(store, ',', findColumns(store.satz(0)));
+        const Pass pass(cutter.spalten(), {Spalte::Datum, Spalte::Name, Spalte::Art, Spalte::Brutto,
+                                           Spalte::Verwendungszweck});
+        for (qsizetype i = 1; i < store.anzahl(); ++i) {
+            cutter.cut(i, pass);
+            for (qsizetype k = 0; k < spalten.size(); ++k)
+                QCOMPARE(cutter.value(spalten[k]).toString(), written[i - 1][k]);
         }
     }
 
