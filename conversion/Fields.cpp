@@ -148,11 +148,6 @@ quint64 wideRunningParity(quint64 bits)
     return bits;
 }
 
-int wideBitCount(quint64 bits)
-{
-    return bitCount(quint32(bits)) + bitCount(quint32(bits >> 32));
-}
-
 // Bit k of the result is set when bits 0 to k hold an odd number of set bits.
 quint32 runningParity(quint32 bits)
 {
@@ -241,14 +236,15 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
     // A record of no bytes may have no memory; its one field is still there, and empty.
     const char* const text = record.data() != nullptr ? record.data() : "";
     const qsizetype size = record.size();
-    const qsizetype* wanted = columns.data();
-    const qsizetype* const lastWanted = wanted + columns.size() - 1;
-    QByteArrayView* kept = fields.data();
-    qsizetype field = 1; // the number of the field that begins at `start`
-    qsizetype start = 0;
+    // Where the fields up to the last one wanted end: the places of the separators outside
+    // quotes, noted a block at a time without a look at what they separate. The last field
+    // of the record ends at its end instead.
+    const qsizetype needed = columns.back();
+    QVarLengthArray<qsizetype, 128> ends(needed + wideBlockSize);
+    qsizetype found = 0;
     quint64 inQuotes = 0; // all bits set while a quote is open at the start of a block
     char tail[wideBlockSize];
-    for (qsizetype block = 0; block < size; block += wideBlockSize) {
+    for (qsizetype block = 0; block < size && found < needed; block += wideBlockSize) {
         const char* bytes = text + block;
         // The last piece of a record is looked at in a copy, filled up with bytes that are
         // neither quotes nor separators.
@@ -260,39 +256,20 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
         const WideMasks masks = wideMasksOf(bytes, separator);
         const quint64 quoted = wideRunningParity(masks.quotes) ^ inQuotes;
         inQuotes = 0 - (quoted >> (wideBlockSize - 1));
-        quint64 ends = masks.separators & ~quoted;
-        while (ends != 0) {
-            // The separators in front of the wanted field only count: they are passed over
-            // without a look at the fields they end.
-            const qsizetype passed = *wanted - field;
-            if (passed > 0) {
-                const int count = wideBitCount(ends);
-                if (passed >= count) {
-                    field += count;
-                    start = block + wideBlockSize - std::countl_zero(ends);
-                    break;
-                }
-                for (qsizetype k = 1; k < passed; ++k)
-                    ends &= ends - 1;
-                start = block + std::countr_zero(ends) + 1;
-                ends &= ends - 1;
-                field += passed;
-                continue;
-            }
-            // The next separator ends the wanted field. Never null, even where the record
-            // has no bytes: only a field the record does not reach stays null.
-            const qsizetype end = block + std::countr_zero(ends);
-            *kept++ = QByteArrayView(text + start, end - start);
-            if (wanted++ == lastWanted)
-                return;
-            ends &= ends - 1;
-            ++field;
-            start = end + 1;
-        }
+        for (quint64 separators = masks.separators & ~quoted; separators != 0;
+             separators &= separators - 1)
+            ends[found++] = block + std::countr_zero(separators);
     }
-    // The end of the record ends its last field.
-    if (field == *wanted)
-        *kept = QByteArrayView(text + start, size - start);
+    for (qsizetype k = 0; k < qsizetype(columns.size()); ++k) {
+        const qsizetype field = columns[size_t(k)] - 1; // counted from 0 here
+        if (field > found)
+            break; // the record does not reach it, nor any further one
+        const qsizetype start = field == 0 ? 0 : ends[field - 1] + 1;
+        const qsizetype end = field < found ? ends[field] : size;
+        // Never null, even where the record has no bytes: only a field the record does not
+        // reach stays null.
+        fields[k] = QByteArrayView(text + start, end - start);
+    }
 }
 
 QByteArray fieldText(QByteArrayView rawField)

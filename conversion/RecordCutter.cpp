@@ -1,5 +1,6 @@
 #include "RecordCutter.h"
 
+#include "TextReuse.h"
 #include "Utf8.h"
 #include "Windows1252.h"
 
@@ -141,6 +142,23 @@ void RecordCutter::decodeField(QByteArrayView raw, FieldText& text)
     // Never more UTF-16 units than bytes.
     text.resize(bytes.size());
     text.resize(decodeValue(bytes, m_windows1252, text.data()));
+}
+
+void RecordCutter::writeValue(Spalte spalte, QString& into)
+{
+    const qsizetype slot = m_pass->slot(spalte);
+    if (slot < 0) {
+        into.resize(0);
+        return;
+    }
+    if (m_decoded[slot]) {
+        overwrite(into, QStringView(m_texts[slot].data(), m_texts[slot].size()));
+        return;
+    }
+    const QByteArrayView bytes = fieldValue(m_fields[slot], m_unquoted);
+    // Never more UTF-16 units than bytes; a text held elsewhere too is copied first.
+    into.resize(bytes.size());
+    into.resize(decodeValue(bytes, m_windows1252, reinterpret_cast<char16_t*>(into.data())));
 }
 
 std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)

@@ -75,6 +75,9 @@ public:
     // The value of a column of the record cut last. It stays valid until the next cut.
     // A column not in the header, or beyond the record's end, is empty.
     QStringView value(Spalte spalte);
+    // The same value written over `into`, in the memory it has where that is large enough and
+    // held by nobody else: a text that is kept goes there without a copy on the way.
+    void writeValue(Spalte spalte, QString& into);
     // The same, or nothing when the header has no such column.
     std::optional<QStringView> ifColumn(Spalte spalte);
     // Whether the record cut last reaches the column at all: a row cut short does not.

@@ -28,10 +28,11 @@ const Buchungssatz& Satzbau::build(qsizetype i)
     setzeRichtung(m_satz, m_betrag.ausgehend, m_kontoname);
     if (m_befunde.hat(i, Gefaltet))
         m_cutter.cut(m_befunde.herkunft.value(i), m_herkunft);
-    const QStringView art = m_cutter.value(Spalte::Art);
-    overwrite(m_satz.art, art.isEmpty() ? QStringView(artOhneAngabe) : art);
-    overwrite(m_satz.name, m_cutter.value(Spalte::Name));
-    overwrite(m_satz.verwendungszweck, m_cutter.value(Spalte::Verwendungszweck));
+    m_cutter.writeValue(Spalte::Art, m_satz.art);
+    if (m_satz.art.isEmpty())
+        overwrite(m_satz.art, artOhneAngabe);
+    m_cutter.writeValue(Spalte::Name, m_satz.name);
+    m_cutter.writeValue(Spalte::Verwendungszweck, m_satz.verwendungszweck);
     return m_satz;
 }
 
