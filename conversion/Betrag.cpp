@@ -6,16 +6,16 @@
 
 namespace {
 
-bool isDigit(char16_t c)
+template <typename Char> bool isDigit(Char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= Char('0') && c <= Char('9');
 }
 
 // Where the digits of an amount go while its form is read: nowhere when only the form is
 // checked, into a text of hundredths, or into a number.
 struct OnlyChecked
 {
-    void digit(char16_t) {}
+    template <typename Char> void digit(Char) {}
     void zeros(qsizetype) {}
 };
 
@@ -24,7 +24,7 @@ struct OnlyChecked
 struct IntoText
 {
     QChar* out;
-    void digit(char16_t c) { *out++ = QChar(c); }
+    template <typename Char> void digit(Char c) { *out++ = QChar(char16_t(c)); }
     void zeros(qsizetype count)
     {
         while (count-- > 0)
@@ -32,20 +32,39 @@ struct IntoText
     }
 };
 
-// The hundredths as a number; whether it fits a qint64 is asked once at the end.
+// The hundredths as a number, without a check per digit: up to 18 digits fit a qint64 in any
+// case, and only a longer amount is read again with IntoCheckedNumber.
 struct IntoNumber
 {
     quint64 value = 0;
-    bool overflow = false;
-    void digit(char16_t c)
+    int digits = 0;
+    template <typename Char> void digit(Char c)
     {
-        overflow |= __builtin_mul_overflow(value, 10u, &value);
-        overflow |= __builtin_add_overflow(value, unsigned(c - u'0'), &value);
+        value = value * 10 + unsigned(c - Char('0'));
+        ++digits;
     }
     void zeros(qsizetype count)
     {
         while (count-- > 0)
-            digit(u'0');
+            digit('0');
+    }
+    bool mayBeTooLarge() const { return digits > 18; }
+};
+
+// The same with a check per digit; whether the number fits a qint64 is asked at the end.
+struct IntoCheckedNumber
+{
+    quint64 value = 0;
+    bool overflow = false;
+    template <typename Char> void digit(Char c)
+    {
+        overflow |= __builtin_mul_overflow(value, 10u, &value);
+        overflow |= __builtin_add_overflow(value, unsigned(c - Char('0')), &value);
+    }
+    void zeros(qsizetype count)
+    {
+        while (count-- > 0)
+            digit('0');
     }
     bool tooLarge() const
     {
@@ -54,7 +73,7 @@ struct IntoNumber
 };
 
 // Hands the digits from `from` on to `sink`; gives the place after the last of them.
-template <typename Sink> const char16_t* takeDigits(const char16_t* from, const char16_t* end, Sink& sink)
+template <typename Char, typename Sink> const Char* takeDigits(const Char* from, const Char* end, Sink& sink)
 {
     for (; from < end && isDigit(*from); ++from)
         sink.digit(*from);
@@ -65,24 +84,22 @@ template <typename Sink> const char16_t* takeDigits(const char16_t* from, const 
 // as 1 to 3 digits followed by groups of "." and three digits, then optionally "," and one
 // or two decimal digits. Hands the digits of the hundredths to `sink` as it reads them, in
 // one pass. False when the text is no amount; `sink` may then have taken some digits.
-template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& ausgehend)
+template <typename Char, typename Sink>
+bool readAmount(const Char* next, const Char* const end, Sink& sink, bool& ausgehend)
 {
-    text = trimmedView(text);
-    const char16_t* next = text.utf16();
-    const char16_t* const end = next + text.size();
-    ausgehend = next < end && *next == u'-';
+    ausgehend = next < end && *next == Char('-');
     if (ausgehend)
         ++next;
 
-    const char16_t* const lead = next;
+    const Char* const lead = next;
     next = takeDigits(next, end, sink);
     if (next == lead)
         return false;
-    if (next < end && *next == u'.') {
+    if (next < end && *next == Char('.')) {
         if (next - lead > 3)
             return false;
-        while (next < end && *next == u'.') {
-            const char16_t* const group = next + 1;
+        while (next < end && *next == Char('.')) {
+            const Char* const group = next + 1;
             next = takeDigits(group, end, sink);
             if (next - group != 3)
                 return false;
@@ -90,8 +107,8 @@ template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& aus
     }
 
     qsizetype decimals = 0;
-    if (next < end && *next == u',') {
-        const char16_t* const first = next + 1;
+    if (next < end && *next == Char(',')) {
+        const Char* const first = next + 1;
         next = takeDigits(first, end, sink);
         decimals = next - first;
         if (decimals < 1 || decimals > 2)
@@ -101,6 +118,37 @@ template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& aus
         return false;
     sink.zeros(2 - decimals);
     return true;
+}
+
+// The same for a text, white space around it ignored.
+template <typename Sink> bool readAmount(QStringView text, Sink& sink, bool& ausgehend)
+{
+    text = trimmedView(text);
+    return readAmount(text.utf16(), text.utf16() + text.size(), sink, ausgehend);
+}
+
+template <typename Sink> bool readAmount(QLatin1StringView text, Sink& sink, bool& ausgehend)
+{
+    text = trimmedView(text);
+    return readAmount(text.data(), text.data() + text.size(), sink, ausgehend);
+}
+
+template <typename View> std::optional<Betragswert> valueOf(View text)
+{
+    IntoNumber number;
+    bool ausgehend = false;
+    if (!readAmount(text, number, ausgehend))
+        return std::nullopt;
+    quint64 value = number.value;
+    if (number.mayBeTooLarge()) {
+        IntoCheckedNumber checked;
+        readAmount(text, checked, ausgehend);
+        if (checked.tooLarge())
+            return Betragswert{0, true};
+        value = checked.value;
+    }
+    const auto hundertstel = qint64(value);
+    return Betragswert{ausgehend ? -hundertstel : hundertstel, false};
 }
 
 } // namespace
@@ -134,18 +182,22 @@ std::optional<Betrag> parseAmount(QStringView text)
 
 std::optional<Betragswert> amountValue(QStringView text)
 {
-    IntoNumber number;
-    bool ausgehend = false;
-    if (!readAmount(text, number, ausgehend))
-        return std::nullopt;
-    if (number.tooLarge())
-        return Betragswert{0, true};
-    const qint64 value = qint64(number.value);
-    return Betragswert{ausgehend ? -value : value, false};
+    return valueOf(text);
+}
+
+std::optional<Betragswert> amountValue(QLatin1StringView ascii)
+{
+    return valueOf(ascii);
 }
 
 bool isNoValue(QStringView text)
 {
     text = trimmedView(text);
     return text.isEmpty() || text == u"..." || text == u"…";
+}
+
+bool isNoValue(QLatin1StringView ascii)
+{
+    ascii = trimmedView(ascii);
+    return ascii.isEmpty() || ascii == QLatin1StringView("...");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -34,7 +35,12 @@ struct Betragswert
 
 // Reads the value of an amount of the form parseAmount reads; nothing for any other text.
 std::optional<Betragswert> amountValue(QStringView text);
+// The same for a text of ASCII characters only, as most values of an export are: read from
+// its bytes, it needs no decoding first.
+std::optional<Betragswert> amountValue(QLatin1StringView ascii);
 
 // Whether `text` stands where a value would, but holds none: empty, or the "..." (or "…")
 // that older downloads write into Gebühr, Netto and Guthaben of a cart's item rows.
 bool isNoValue(QStringView text);
+// The same for a text of ASCII characters only.
+bool isNoValue(QLatin1StringView ascii);

@@ -82,6 +82,11 @@ bool istMemo(QStringView auswirkung)
     return trimmedView(auswirkung) == u"Memo";
 }
 
+bool istMemo(QLatin1StringView auswirkung)
+{
+    return trimmedView(auswirkung) == QLatin1StringView("Memo");
+}
+
 bool istMemoArt(QStringView art)
 {
     art = trimmedView(art);
@@ -96,12 +101,22 @@ bool istEuro(QStringView waehrung)
     return trimmedView(waehrung) == u"EUR";
 }
 
+bool istEuro(QLatin1StringView waehrung)
+{
+    return trimmedView(waehrung) == QLatin1StringView("EUR");
+}
+
 bool istWaehrungsumrechnung(QStringView art)
 {
     return art.contains(u"Währungsumrechnung");
 }
 
 QStringView transaktionscode(QStringView wert)
+{
+    return trimmedView(wert);
+}
+
+QLatin1StringView transaktionscode(QLatin1StringView wert)
 {
     return trimmedView(wert);
 }

@@ -70,12 +70,14 @@ bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten);
 
 // Whether "Auswirkung auf Guthaben" says that the row moves no money.
 bool istMemo(QStringView auswirkung);
+bool istMemo(QLatin1StringView auswirkung);
 
 // Whether a type is one that never moves money, for exports without the impact column.
 bool istMemoArt(QStringView art);
 
 // Whether a row's currency is the euro.
 bool istEuro(QStringView waehrung);
+bool istEuro(QLatin1StringView waehrung);
 
 // Whether a booked row is the euro side of a conversion, which PayPal books without a name
 // of its own. Its booking takes name, type and purpose of the foreign-currency row that its
@@ -84,6 +86,7 @@ bool istWaehrungsumrechnung(QStringView art);
 
 // The code of a row as the rules compare it; an empty one links nothing.
 QStringView transaktionscode(QStringView wert);
+QLatin1StringView transaktionscode(QLatin1StringView wert);
 
 // Adds `summand` to `sum`; an overflow makes the sum zuGross.
 void addiere(Betragswert& sum, const Betragswert& summand);

@@ -6,8 +6,11 @@
 
 namespace {
 
+// The functions that read take a text (QStringView) or a text of ASCII characters
+// (QLatin1StringView), which most values of an export are and which needs no decoding.
+
 // Reads `count` ASCII digits at `pos`, advancing it.
-std::optional<int> readDigits(QStringView text, qsizetype& pos, qsizetype count)
+template <typename View> std::optional<int> readDigits(View text, qsizetype& pos, qsizetype count)
 {
     if (pos + count > text.size())
         return std::nullopt;
@@ -22,16 +25,16 @@ std::optional<int> readDigits(QStringView text, qsizetype& pos, qsizetype count)
 }
 
 // One or two digits, as a day or month of d.m.yyyy may have.
-std::optional<int> readShortNumber(QStringView text, qsizetype& pos)
+template <typename View> std::optional<int> readShortNumber(View text, qsizetype& pos)
 {
     const bool twoDigits =
         pos + 1 < text.size() && text[pos + 1].unicode() >= u'0' && text[pos + 1].unicode() <= u'9';
     return readDigits(text, pos, twoDigits ? 2 : 1);
 }
 
-bool skip(QStringView text, qsizetype& pos, char16_t expected)
+template <typename View> bool skip(View text, qsizetype& pos, char16_t expected)
 {
-    if (pos >= text.size() || text[pos] != expected)
+    if (pos >= text.size() || text[pos].unicode() != expected)
         return false;
     ++pos;
     return true;
@@ -54,7 +57,7 @@ std::optional<DateParts> validDate(std::optional<int> year, std::optional<int> m
     return DateParts{*year, *month, *day};
 }
 
-std::optional<DateParts> parseGermanDate(QStringView text)
+template <typename View> std::optional<DateParts> parseGermanDate(View text)
 {
     qsizetype pos = 0;
     const auto day = readShortNumber(text, pos);
@@ -67,7 +70,7 @@ std::optional<DateParts> parseGermanDate(QStringView text)
     return pos == text.size() ? validDate(year, month, day) : std::nullopt;
 }
 
-std::optional<DateParts> parseIsoDate(QStringView text)
+template <typename View> std::optional<DateParts> parseIsoDate(View text)
 {
     qsizetype pos = 0;
     const auto year = readDigits(text, pos, 4);
@@ -93,9 +96,9 @@ char16_t* digitsBefore(char16_t* end, int number, int minimumDigits)
 
 // dd.mm.yyyy, the form of nearly every record, read in one go; nothing when the text has
 // another form, which the general reading then tries.
-std::optional<DateParts> parseFullGermanDate(QStringView text)
+template <typename View> std::optional<DateParts> parseFullGermanDate(View text)
 {
-    if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
+    if (text.size() != 10 || text[2].unicode() != u'.' || text[5].unicode() != u'.')
         return std::nullopt;
     int value[10];
     for (const int k : {0, 1, 3, 4, 6, 7, 8, 9}) {
@@ -108,7 +111,7 @@ std::optional<DateParts> parseFullGermanDate(QStringView text)
                      value[3] * 10 + value[4], value[0] * 10 + value[1]);
 }
 
-std::optional<DateParts> readDateParts(QStringView text)
+template <typename View> std::optional<DateParts> readDateParts(View text)
 {
     text = trimmedView(text);
     if (auto parts = parseFullGermanDate(text))
@@ -154,14 +157,55 @@ void writeDateParts(DateParts parts, QString& into)
         *out++ = *begin;
 }
 
-} // namespace
-
-std::optional<QDate> parseDate(QStringView text)
+template <typename View> std::optional<QDate> dateOf(View text)
 {
     const auto parts = readDateParts(text);
     if (!parts)
         return std::nullopt;
     return QDate(parts->year, parts->month, parts->day);
+}
+
+template <typename View> std::optional<int> timeOfDayOf(View text)
+{
+    text = trimmedView(text);
+    // A zone may follow after white space ("10:00:00 CET"); the column Zeitzone says the same
+    // for every row, so it changes no order and is not read.
+    for (qsizetype space = 1; space < text.size(); ++space) {
+        if (text[space].unicode() == u' ') {
+            text = text.first(space);
+            break;
+        }
+    }
+    qsizetype pos = 0;
+    const auto hour = readShortNumber(text, pos);
+    if (!hour || !skip(text, pos, u':'))
+        return std::nullopt;
+    const auto minute = readDigits(text, pos, 2);
+    if (!minute)
+        return std::nullopt;
+    // A spreadsheet's re-save drops the seconds.
+    std::optional<int> second = 0;
+    if (pos < text.size() && (!skip(text, pos, u':') || !(second = readDigits(text, pos, 2))))
+        return std::nullopt;
+    if (pos != text.size() || *minute > 59 || *second > 59)
+        return std::nullopt;
+    const int seconds = (*hour * 60 + *minute) * 60 + *second;
+    // 24:00:00 is the end of the day, the same moment as 00:00:00 of the next.
+    if (*hour > 24 || (*hour == 24 && seconds != 24 * 3600))
+        return std::nullopt;
+    return seconds;
+}
+
+} // namespace
+
+std::optional<QDate> parseDate(QStringView text)
+{
+    return dateOf(text);
+}
+
+std::optional<QDate> parseDate(QLatin1StringView ascii)
+{
+    return dateOf(ascii);
 }
 
 void formatDate(QDate date, QString& into)
@@ -193,27 +237,10 @@ bool reformatDate(QStringView text, QString& into)
 
 std::optional<int> parseTimeOfDay(QStringView text)
 {
-    text = trimmedView(text);
-    // A zone may follow after white space ("10:00:00 CET"); the column Zeitzone says the same
-    // for every row, so it changes no order and is not read.
-    if (const qsizetype space = text.indexOf(u' '); space > 0)
-        text = text.first(space);
-    qsizetype pos = 0;
-    const auto hour = readShortNumber(text, pos);
-    if (!hour || !skip(text, pos, u':'))
-        return std::nullopt;
-    const auto minute = readDigits(text, pos, 2);
-    if (!minute)
-        return std::nullopt;
-    // A spreadsheet's re-save drops the seconds.
-    std::optional<int> second = 0;
-    if (pos < text.size() && (!skip(text, pos, u':') || !(second = readDigits(text, pos, 2))))
-        return std::nullopt;
-    if (pos != text.size() || *minute > 59 || *second > 59)
-        return std::nullopt;
-    const int seconds = (*hour * 60 + *minute) * 60 + *second;
-    // 24:00:00 is the end of the day, the same moment as 00:00:00 of the next.
-    if (*hour > 24 || (*hour == 24 && seconds != 24 * 3600))
-        return std::nullopt;
-    return seconds;
+    return timeOfDayOf(text);
+}
+
+std::optional<int> parseTimeOfDay(QLatin1StringView ascii)
+{
+    return timeOfDayOf(ascii);
 }

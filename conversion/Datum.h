@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -10,6 +11,8 @@
 // yyyy-mm-dd, with white space around it ignored. Gives nothing for any other text and for
 // a date that the calendar does not have.
 std::optional<QDate> parseDate(QStringView text);
+// The same for a text of ASCII characters only, read from its bytes.
+std::optional<QDate> parseDate(QLatin1StringView ascii);
 // Whether parseDate reads a date from `text`, without making one.
 bool isDate(QStringView text);
 
@@ -26,3 +29,5 @@ bool reformatDate(QStringView text, QString& into);
 // white space around it and a zone word after it ("10:00:00 CET") ignored, as seconds since
 // midnight; 24:00:00 is 86400. Gives nothing for any other text.
 std::optional<int> parseTimeOfDay(QStringView text);
+// The same for a text of ASCII characters only.
+std::optional<int> parseTimeOfDay(QLatin1StringView ascii);

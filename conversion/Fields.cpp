@@ -36,21 +36,6 @@ bool containsQuote(QByteArrayView text)
     return false;
 }
 
-// The value of a field that needs no rewriting: one without quotes, or one whose only quotes
-// enclose it. Nearly every field of an export is one of these.
-std::optional<QByteArrayView> plainValue(QByteArrayView rawField)
-{
-    const qsizetype size = rawField.size();
-    if (size >= 2 && rawField.front() == '"' && rawField.back() == '"') {
-        const QByteArrayView inner = rawField.sliced(1, size - 2);
-        if (!containsQuote(inner))
-            return inner;
-    } else if (!containsQuote(rawField)) {
-        return rawField;
-    }
-    return std::nullopt;
-}
-
 // Writes the value of a field with inner quotes over `value`, in its memory where that is
 // large enough.
 void unquote(QByteArrayView rawField, QByteArray& value)
@@ -195,6 +180,19 @@ void forEachFieldEnd(QByteArrayView record, char separator, FieldEnds&& fieldEnd
 }
 
 } // namespace
+
+std::optional<QByteArrayView> plainValue(QByteArrayView rawField)
+{
+    const qsizetype size = rawField.size();
+    if (size >= 2 && rawField.front() == '"' && rawField.back() == '"') {
+        const QByteArrayView inner = rawField.sliced(1, size - 2);
+        if (!containsQuote(inner))
+            return inner;
+    } else if (!containsQuote(rawField)) {
+        return rawField;
+    }
+    return std::nullopt;
+}
 
 void cutFields(QByteArrayView record, qsizetype limit, RawFields& fields, char separator)
 {

@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 // The fields of one record, as they stand in its bytes: cut at separators (a comma, or in a
@@ -34,6 +35,11 @@ char separatorOf(QByteArrayView header);
 // A field's value: the quotes that enclose a value are removed, a doubled quote inside a
 // quoted value stands for one quote, and text outside the quotes stays as it is.
 QByteArray fieldText(QByteArrayView rawField);
+
+// The value of a field that needs no rewriting, as a piece of the record: one without quotes,
+// or one whose only quotes enclose it. Nearly every field of an export is one of these; for
+// any other, nothing.
+std::optional<QByteArrayView> plainValue(QByteArrayView rawField);
 
 // The same value, as a view wherever one serves: a field without quotes, or one whose only
 // quotes enclose it, is a piece of the record itself. Any other field's value is written

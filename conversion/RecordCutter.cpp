@@ -27,6 +27,39 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
     &Spaltenindex::felder,
 };
 
+// The value of a field of ASCII characters whose quotes, if any, enclose it: the bytes within
+// them. The bytes up to `end` may be read. Nothing for any other field.
+std::optional<QByteArrayView> plainAsciiValue(QByteArrayView raw, const char* end)
+{
+#ifdef UMBUCHAR_SSE2
+    // A short field, as most are, taken sixteen bytes at once.
+    constexpr qsizetype longest = 16;
+    const qsizetype size = raw.size();
+    if (size <= longest && end != nullptr && end - raw.data() >= longest) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data()));
+        const unsigned inField = (1u << size) - 1;
+        if ((unsigned(_mm_movemask_epi8(bytes)) & inField) != 0)
+            return std::nullopt;
+        const unsigned quotes =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))) & inField;
+        if (quotes == 0)
+            return raw;
+        if (size < 2 || quotes != (1u | 1u << (size - 1)))
+            return std::nullopt;
+        return raw.sliced(1, size - 2);
+    }
+#else
+    Q_UNUSED(end);
+#endif
+    const std::optional<QByteArrayView> plain = plainValue(raw);
+    if (!plain)
+        return std::nullopt;
+    unsigned char any = 0;
+    for (const char byte : *plain)
+        any |= static_cast<unsigned char>(byte);
+    return any < 0x80 ? plain : std::nullopt;
+}
+
 // Writes the text of a value's bytes to `out`, which has room for one unit per byte; gives
 // the number of units.
 qsizetype decodeValue(QByteArrayView bytes, bool windows1252, char16_t* out)
@@ -159,6 +192,18 @@ void RecordCutter::writeValue(Spalte spalte, QString& into)
     // Never more UTF-16 units than bytes; a text held elsewhere too is copied first.
     into.resize(bytes.size());
     into.resize(decodeValue(bytes, m_windows1252, reinterpret_cast<char16_t*>(into.data())));
+}
+
+std::optional<QLatin1StringView> RecordCutter::asciiValue(Spalte spalte) const
+{
+    const qsizetype slot = m_pass->slot(spalte);
+    // As value() has it: a column not read, or beyond the record's end, is empty.
+    if (slot < 0 || m_fields[slot].isNull())
+        return QLatin1StringView();
+    const std::optional<QByteArrayView> plain = plainAsciiValue(m_fields[slot], m_readableEnd);
+    if (!plain)
+        return std::nullopt;
+    return QLatin1StringView(plain->data(), plain->size());
 }
 
 std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)

@@ -4,6 +4,7 @@
 #include "Spaltenindex.h"
 #include "Zeilenspeicher.h"
 
+#include <QLatin1StringView>
 #include <QVarLengthArray>
 
 #include <array>
@@ -78,6 +79,10 @@ public:
     // The same value written over `into`, in the memory it has where that is large enough and
     // held by nobody else: a text that is kept goes there without a copy on the way.
     void writeValue(Spalte spalte, QString& into);
+    // The same value as its bytes, where it needs no decoding: where it is ASCII and its quotes
+    // only enclose it, as most dates, times, amounts and codes are. Nothing for any other
+    // value, which value() then gives.
+    std::optional<QLatin1StringView> asciiValue(Spalte spalte) const;
     // The same, or nothing when the header has no such column.
     std::optional<QStringView> ifColumn(Spalte spalte);
     // Whether the record cut last reaches the column at all: a row cut short does not.

@@ -36,27 +36,44 @@ namespace {
                             .arg(felder));
 }
 
+// Calls `read` with the value of a column: as its bytes where they are ASCII, as nearly
+// every value is, and as decoded text otherwise. `read` reads both alike.
+template <typename Read> auto readValue(RecordCutter& cutter, Spalte spalte, Read&& read)
+{
+    if (const std::optional<QLatin1StringView> ascii = cutter.asciiValue(spalte))
+        return read(*ascii);
+    return read(cutter.value(spalte));
+}
+
 // A fee or Netto: nothing where the column or its value is missing; a text that is no
 // amount refuses the row, since what the booking would be is unclear.
 std::optional<Betragswert> optionalAmount(RecordCutter& cutter, qsizetype i, Spalte spalte,
                                           const char* was)
 {
-    const std::optional<QStringView> text = cutter.ifColumn(spalte);
-    if (!text || isNoValue(*text))
+    if (!cutter.hat(spalte))
         return std::nullopt;
-    const std::optional<Betragswert> betrag = amountValue(*text);
-    if (!betrag)
-        throw ExportRefused(
-            cutter.line(i),
-            QStringLiteral("%1 ist %2.").arg(quotedValue(*text), QString::fromUtf8(was)));
-    return betrag;
+    bool keinWert = false;
+    const std::optional<Betragswert> betrag = readValue(cutter, spalte, [&](auto text) {
+        keinWert = isNoValue(text);
+        return keinWert ? std::nullopt : amountValue(text);
+    });
+    if (keinWert || betrag)
+        return betrag;
+    const QStringView text = cutter.value(spalte);
+    throw ExportRefused(cutter.line(i),
+                        QStringLiteral("%1 ist %2.").arg(quotedValue(text), QString::fromUtf8(was)));
 }
 
-std::optional<qint64> zeitpunkt(QDate datum, std::optional<QStringView> uhrzeit)
+std::optional<qint64> zeitpunkt(RecordCutter& cutter, QDate datum)
 {
     std::optional<int> sekunden = 0;
-    if (uhrzeit && !trimmedView(*uhrzeit).isEmpty())
-        sekunden = parseTimeOfDay(*uhrzeit);
+    if (cutter.hat(Spalte::Uhrzeit)) {
+        sekunden = readValue(cutter, Spalte::Uhrzeit, [](auto uhrzeit) -> std::optional<int> {
+            if (trimmedView(uhrzeit).isEmpty())
+                return 0;
+            return parseTimeOfDay(uhrzeit);
+        });
+    }
     if (!sekunden)
         return std::nullopt;
     return datum.toJulianDay() * 86400 + *sekunden;
@@ -64,21 +81,22 @@ std::optional<qint64> zeitpunkt(QDate datum, std::optional<QStringView> uhrzeit)
 
 void readBalance(RecordCutter& cutter, Zeilenfakten& fakten)
 {
-    const std::optional<QStringView> text = cutter.ifColumn(Spalte::Guthaben);
-    if (!text)
+    if (!cutter.hat(Spalte::Guthaben))
         return;
-    if (isNoValue(*text)) {
-        fakten.guthabenangabe =
-            trimmedView(*text).isEmpty() ? Guthabenangabe::OhneWert : Guthabenangabe::Platzhalter;
-        return;
-    }
-    const std::optional<Betragswert> guthaben = amountValue(*text);
-    if (!guthaben || guthaben->zuGross) {
-        fakten.guthabenangabe = Guthabenangabe::Unlesbar;
-        return;
-    }
-    fakten.guthabenangabe = Guthabenangabe::Wert;
-    fakten.guthaben = guthaben->hundertstel;
+    readValue(cutter, Spalte::Guthaben, [&fakten](auto text) {
+        if (isNoValue(text)) {
+            fakten.guthabenangabe = trimmedView(text).isEmpty() ? Guthabenangabe::OhneWert
+                                                                : Guthabenangabe::Platzhalter;
+            return;
+        }
+        const std::optional<Betragswert> guthaben = amountValue(text);
+        if (!guthaben || guthaben->zuGross) {
+            fakten.guthabenangabe = Guthabenangabe::Unlesbar;
+            return;
+        }
+        fakten.guthabenangabe = Guthabenangabe::Wert;
+        fakten.guthaben = guthaben->hundertstel;
+    });
 }
 
 } // namespace
@@ -101,25 +119,30 @@ Zeilenfakten liesFakten(RecordCutter& cutter, qsizetype i)
     if (!cutter.reaches(Spalte::Letzte))
         refuseShortRow(cutter, i);
     Zeilenfakten fakten;
-    const std::optional<QDate> datum = parseDate(cutter.value(Spalte::Datum));
+    const std::optional<QDate> datum =
+        readValue(cutter, Spalte::Datum, [](auto text) { return parseDate(text); });
     if (!datum)
         refuseDate(cutter, i, cutter.value(Spalte::Datum));
     fakten.datum = *datum;
-    const std::optional<Betragswert> brutto = amountValue(cutter.value(Spalte::Brutto));
+    const std::optional<Betragswert> brutto =
+        readValue(cutter, Spalte::Brutto, [](auto text) { return amountValue(text); });
     if (!brutto)
         refuseAmount(cutter, i, cutter.value(Spalte::Brutto));
     fakten.brutto = *brutto;
     fakten.gebuehr = optionalAmount(cutter, i, Spalte::Gebuehr, "keine gültige Gebühr");
     fakten.netto = optionalAmount(cutter, i, Spalte::Netto, "kein gültiger Nettobetrag");
-    fakten.zeitpunkt = zeitpunkt(*datum, cutter.ifColumn(Spalte::Uhrzeit));
+    fakten.zeitpunkt = zeitpunkt(cutter, *datum);
     readBalance(cutter, fakten);
-    if (const auto waehrung = cutter.ifColumn(Spalte::Waehrung))
-        fakten.euro = istEuro(*waehrung);
-    if (const auto auswirkung = cutter.ifColumn(Spalte::Auswirkung))
-        fakten.auswirkung = istMemo(*auswirkung) ? Auswirkung::Memo : Auswirkung::Bewegt;
+    if (cutter.hat(Spalte::Waehrung))
+        fakten.euro = readValue(cutter, Spalte::Waehrung, [](auto text) { return istEuro(text); });
+    if (cutter.hat(Spalte::Auswirkung))
+        fakten.auswirkung = readValue(cutter, Spalte::Auswirkung, [](auto text) {
+            return istMemo(text) ? Auswirkung::Memo : Auswirkung::Bewegt;
+        });
     else
         fakten.memoArt = istMemoArt(cutter.value(Spalte::Art));
-    if (const auto bezug = cutter.ifColumn(Spalte::ZugehoerigerCode))
-        fakten.mitBezug = !transaktionscode(*bezug).isEmpty();
+    if (cutter.hat(Spalte::ZugehoerigerCode))
+        fakten.mitBezug = readValue(cutter, Spalte::ZugehoerigerCode,
+                                    [](auto text) { return !transaktionscode(text).isEmpty(); });
     return fakten;
 }

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -155,8 +156,8 @@ private slots:
         }
     }
 
-    // A value is taken from the record in one piece where it is short and ASCII, and decoded
-    // otherwise; its text must come out the same either way, whatever its length (around
+    // A value is taken from the record in one piece where it is short and ASCII (and given as
+    // its bytes where it is ASCII at all), and decoded otherwise; its text must come out the same either way, whatever its length (around
     // the 16 and 32 bytes taken at once), quotes, characters or place in the store (the last
     // record ends where the store's bytes end), in UTF-8 and in Windows-1252.
     void cutterGivesEveryValueAsWritten_data()
@@ -204,8 +205,18 @@ private slots:
                                            Spalte::Verwendungszweck});
         for (qsizetype i = 1; i < store.anzahl(); ++i) {
             cutter.cut(i, pass);
-            for (qsizetype k = 0; k < spalten.size(); ++k)
-                QCOMPARE(cutter.value(spalten[k]).toString(), written[i - 1][k]);
+            for (qsizetype k = 0; k < spalten.size(); ++k) {
+                const QString& value = written[i - 1][k];
+                // An ASCII value without quotes of its own comes as its bytes as well.
+                const std::optional<QLatin1StringView> ascii = cutter.asciiValue(spalten[k]);
+                const bool plainAscii = !value.contains(u'"') &&
+                                        std::all_of(value.cbegin(), value.cend(),
+                                                    [](QChar c) { return c.unicode() < 0x80; });
+                QCOMPARE(ascii.has_value(), plainAscii);
+                if (ascii)
+                    QCOMPARE(QString(*ascii), value);
+                QCOMPARE(cutter.value(spalten[k]).toString(), value);
+            }
         }
     }
 

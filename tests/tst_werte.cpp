@@ -5,7 +5,23 @@
 #include <QTest>
 
 #include <climits>
+#include <optional>
 
+namespace {
+
+// The bytes of a text of ASCII characters, which the reading takes without decoding them;
+// nothing for any other text.
+std::optional<QByteArray> asciiOf(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    return text.toLatin1();
+}
+
+} // namespace
+
+// Every reading runs twice where the text is ASCII: from the decoded text and from the bytes.
 class TestWerte : public QObject
 {
     Q_OBJECT
@@ -63,6 +79,11 @@ private slots:
         QTest::newRow("minus zero") << "-0,00" << qint64(0) << false;
         QTest::newRow("leading zeros do not overflow")
             << "0000000000000000000000000,05" << qint64(5) << false;
+        // Up to 18 digits need no check against overflow; from 19 on they are checked.
+        QTest::newRow("eighteen digits") << "9.999.999.999.999.999,99" << qint64(999999999999999999)
+                                         << false;
+        QTest::newRow("nineteen digits that fit") << "10000000000000000,00"
+                                                  << qint64(1000000000000000000) << false;
         QTest::newRow("the largest") << "92233720368547758,07" << qint64(LLONG_MAX) << false;
         QTest::newRow("one more") << "92233720368547758,08" << qint64(0) << true;
         QTest::newRow("far too large") << "-123456789012345678901234567890" << qint64(0) << true;
@@ -73,10 +94,34 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qint64, hundertstel);
         QFETCH(bool, zuGross);
-        const auto wert = amountValue(text);
-        QVERIFY(wert);
-        QCOMPARE(wert->hundertstel, hundertstel);
-        QCOMPARE(wert->zuGross, zuGross);
+        const QByteArray ascii = text.toLatin1();
+        for (const auto& wert : {amountValue(text), amountValue(QLatin1StringView(ascii))}) {
+            QVERIFY(wert);
+            QCOMPARE(wert->hundertstel, hundertstel);
+            QCOMPARE(wert->zuGross, zuGross);
+        }
+    }
+
+    void tellsAValueFromNone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("keinWert");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("white space") << " \t " << true;
+        QTest::newRow("three dots") << "..." << true;
+        QTest::newRow("three dots with space") << " ... " << true;
+        QTest::newRow("ellipsis") << "…" << true;
+        QTest::newRow("two dots") << ".." << false;
+        QTest::newRow("zero") << "0,00" << false;
+    }
+
+    void tellsAValueFromNone()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, keinWert);
+        QCOMPARE(isNoValue(text), keinWert);
+        if (const auto ascii = asciiOf(text))
+            QCOMPARE(isNoValue(QLatin1StringView(*ascii)), keinWert);
     }
 
     void readsAmountAfterAmountIntoOneBetrag()
@@ -113,6 +158,8 @@ private slots:
         QVERIFY(!parseAmount(text));
         QVERIFY(!isAmount(text));
         QVERIFY(!amountValue(text));
+        if (const auto ascii = asciiOf(text))
+            QVERIFY(!amountValue(QLatin1StringView(*ascii)));
     }
 
     void readsDates_data()
@@ -147,6 +194,8 @@ private slots:
         const auto date = parseDate(text);
         QVERIFY(date);
         QCOMPARE(formatDate(*date), formatted);
+        const QByteArray ascii = text.toLatin1();
+        QCOMPARE(parseDate(QLatin1StringView(ascii)), date);
 
         QVERIFY(isDate(text));
         QString rewritten = QStringLiteral("vorher");
@@ -172,6 +221,8 @@ private slots:
                     const bool valid = QDate::isValid(year, month, day);
                     QCOMPARE(isDate(german), valid);
                     QCOMPARE(isDate(iso), valid);
+                    const QByteArray asciiGerman = german.toLatin1();
+                    QCOMPARE(parseDate(QLatin1StringView(asciiGerman)).has_value(), valid);
                 }
             }
         }
@@ -206,6 +257,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, sekunden);
         QCOMPARE(parseTimeOfDay(text).value_or(-1), sekunden);
+        const QByteArray ascii = text.toLatin1();
+        QCOMPARE(parseTimeOfDay(QLatin1StringView(ascii)).value_or(-1), sekunden);
     }
 
     void writesDates_data()
@@ -252,6 +305,8 @@ private slots:
         QFETCH(QString, text);
         QVERIFY(!parseDate(text));
         QVERIFY(!isDate(text));
+        const QByteArray ascii = text.toLatin1();
+        QVERIFY(!parseDate(QLatin1StringView(ascii)));
         QString untouched = QStringLiteral("vorher");
         QVERIFY(!reformatDate(text, untouched));
         QCOMPARE(untouched, "vorher");
