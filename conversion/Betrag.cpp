@@ -133,6 +133,22 @@ template <typename Sink> bool readAmount(QLatin1StringView text, Sink& sink, boo
     return readAmount(text.data(), text.data() + text.size(), sink, ausgehend);
 }
 
+// The digits are written straight into the text, which is resized only where its size
+// changes: resizing is a call.
+template <typename View> bool digitsInto(View text, Betrag& betrag)
+{
+    QString& hundertstel = betrag.hundertstel;
+    if (hundertstel.size() < text.size() + 2 || !hundertstel.isDetached())
+        hundertstel.resize(text.size() + 2);
+    QChar* const begin = hundertstel.data();
+    IntoText digits{begin};
+    if (!readAmount(text, digits, betrag.ausgehend))
+        return false;
+    if (digits.out - begin != hundertstel.size())
+        hundertstel.resize(digits.out - begin);
+    return true;
+}
+
 template <typename View> std::optional<Betragswert> valueOf(View text)
 {
     IntoNumber number;
@@ -155,14 +171,12 @@ template <typename View> std::optional<Betragswert> valueOf(View text)
 
 bool parseAmount(QStringView text, Betrag& betrag)
 {
-    // The digits are written straight into the text.
-    betrag.hundertstel.resize(text.size() + 2);
-    QChar* const begin = betrag.hundertstel.data();
-    IntoText digits{begin};
-    if (!readAmount(text, digits, betrag.ausgehend))
-        return false;
-    betrag.hundertstel.truncate(digits.out - begin);
-    return true;
+    return digitsInto(text, betrag);
+}
+
+bool parseAmount(QLatin1StringView ascii, Betrag& betrag)
+{
+    return digitsInto(ascii, betrag);
 }
 
 bool isAmount(QStringView text)

@@ -21,6 +21,8 @@ std::optional<Betrag> parseAmount(QStringView text);
 // The same into an existing Betrag, whose text keeps its memory from one amount to the next;
 // false for a text that is no amount, and `betrag` is then left in no particular state.
 bool parseAmount(QStringView text, Betrag& betrag);
+// The same for a text of ASCII characters only, read from its bytes.
+bool parseAmount(QLatin1StringView ascii, Betrag& betrag);
 
 // Whether parseAmount reads an amount from `text`, without writing its digits anywhere.
 bool isAmount(QStringView text);

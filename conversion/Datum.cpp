@@ -165,6 +165,14 @@ template <typename View> std::optional<QDate> dateOf(View text)
     return QDate(parts->year, parts->month, parts->day);
 }
 
+template <typename View> bool rewriteDate(View text, QString& into)
+{
+    const auto parts = readDateParts(text);
+    if (parts)
+        writeDateParts(*parts, into);
+    return parts.has_value();
+}
+
 template <typename View> std::optional<int> timeOfDayOf(View text)
 {
     text = trimmedView(text);
@@ -229,10 +237,12 @@ bool isDate(QStringView text)
 
 bool reformatDate(QStringView text, QString& into)
 {
-    const auto parts = readDateParts(text);
-    if (parts)
-        writeDateParts(*parts, into);
-    return parts.has_value();
+    return rewriteDate(text, into);
+}
+
+bool reformatDate(QLatin1StringView ascii, QString& into)
+{
+    return rewriteDate(ascii, into);
 }
 
 std::optional<int> parseTimeOfDay(QStringView text)

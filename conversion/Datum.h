@@ -24,6 +24,8 @@ void formatDate(QDate date, QString& into);
 // Reads a date as parseDate does and writes it over `into` as formatDate does, without a
 // QDate on the way; false, and `into` unchanged, for a text that is no date.
 bool reformatDate(QStringView text, QString& into);
+// The same for a text of ASCII characters only, read from its bytes.
+bool reformatDate(QLatin1StringView ascii, QString& into);
 
 // Reads a time of day written as hh:mm:ss or hh:mm (the hour with one or two digits), with
 // white space around it and a zone word after it ("10:00:00 CET") ignored, as seconds since

@@ -238,7 +238,8 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
     // quotes, noted a block at a time without a look at what they separate. The last field
     // of the record ends at its end instead.
     const qsizetype needed = columns.back();
-    QVarLengthArray<qsizetype, 128> ends(needed + wideBlockSize);
+    QVarLengthArray<qsizetype, 128> endList(needed + wideBlockSize);
+    qsizetype* const ends = endList.data();
     qsizetype found = 0;
     quint64 inQuotes = 0; // all bits set while a quote is open at the start of a block
     char tail[wideBlockSize];

@@ -189,9 +189,14 @@ void RecordCutter::writeValue(Spalte spalte, QString& into)
         return;
     }
     const QByteArrayView bytes = fieldValue(m_fields[slot], m_unquoted);
-    // Never more UTF-16 units than bytes; a text held elsewhere too is copied first.
-    into.resize(bytes.size());
-    into.resize(decodeValue(bytes, m_windows1252, reinterpret_cast<char16_t*>(into.data())));
+    // Never more UTF-16 units than bytes; a text held elsewhere too is copied first. Resizing
+    // is a call, made only where the size changes.
+    if (into.size() != bytes.size() || !into.isDetached())
+        into.resize(bytes.size());
+    const qsizetype units =
+        decodeValue(bytes, m_windows1252, reinterpret_cast<char16_t*>(into.data()));
+    if (units != bytes.size())
+        into.resize(units);
 }
 
 std::optional<QLatin1StringView> RecordCutter::asciiValue(Spalte spalte) const

@@ -83,6 +83,14 @@ public:
     // only enclose it, as most dates, times, amounts and codes are. Nothing for any other
     // value, which value() then gives.
     std::optional<QLatin1StringView> asciiValue(Spalte spalte) const;
+    // Calls `read` with the value of a column: as its bytes where asciiValue gives them, as
+    // decoded text otherwise. `read` takes both alike.
+    template <typename Read> auto read(Spalte spalte, Read&& read)
+    {
+        if (const std::optional<QLatin1StringView> ascii = asciiValue(spalte))
+            return read(*ascii);
+        return read(value(spalte));
+    }
     // The same, or nothing when the header has no such column.
     std::optional<QStringView> ifColumn(Spalte spalte);
     // Whether the record cut last reaches the column at all: a row cut short does not.

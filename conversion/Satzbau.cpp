@@ -21,9 +21,9 @@ const Buchungssatz& Satzbau::build(qsizetype i)
     m_cutter.cut(i, m_build);
     // The amount's digits go straight into the record's text, which m_betrag lends.
     m_betrag.hundertstel.swap(m_satz.betrag);
-    parseAmount(m_cutter.value(Spalte::Brutto), m_betrag);
+    m_cutter.read(Spalte::Brutto, [this](auto text) { return parseAmount(text, m_betrag); });
     m_betrag.hundertstel.swap(m_satz.betrag);
-    reformatDate(m_cutter.value(Spalte::Datum), m_satz.datum);
+    m_cutter.read(Spalte::Datum, [this](auto text) { return reformatDate(text, m_satz.datum); });
     overwrite(m_satz.datum2, m_satz.datum);
     setzeRichtung(m_satz, m_betrag.ausgehend, m_kontoname);
     if (m_befunde.hat(i, Gefaltet))

@@ -36,15 +36,6 @@ namespace {
                             .arg(felder));
 }
 
-// Calls `read` with the value of a column: as its bytes where they are ASCII, as nearly
-// every value is, and as decoded text otherwise. `read` reads both alike.
-template <typename Read> auto readValue(RecordCutter& cutter, Spalte spalte, Read&& read)
-{
-    if (const std::optional<QLatin1StringView> ascii = cutter.asciiValue(spalte))
-        return read(*ascii);
-    return read(cutter.value(spalte));
-}
-
 // A fee or Netto: nothing where the column or its value is missing; a text that is no
 // amount refuses the row, since what the booking would be is unclear.
 std::optional<Betragswert> optionalAmount(RecordCutter& cutter, qsizetype i, Spalte spalte,
@@ -53,7 +44,7 @@ std::optional<Betragswert> optionalAmount(RecordCutter& cutter, qsizetype i, Spa
     if (!cutter.hat(spalte))
         return std::nullopt;
     bool keinWert = false;
-    const std::optional<Betragswert> betrag = readValue(cutter, spalte, [&](auto text) {
+    const std::optional<Betragswert> betrag = cutter.read(spalte, [&](auto text) {
         keinWert = isNoValue(text);
         return keinWert ? std::nullopt : amountValue(text);
     });
@@ -68,7 +59,7 @@ std::optional<qint64> zeitpunkt(RecordCutter& cutter, QDate datum)
 {
     std::optional<int> sekunden = 0;
     if (cutter.hat(Spalte::Uhrzeit)) {
-        sekunden = readValue(cutter, Spalte::Uhrzeit, [](auto uhrzeit) -> std::optional<int> {
+        sekunden = cutter.read(Spalte::Uhrzeit, [](auto uhrzeit) -> std::optional<int> {
             if (trimmedView(uhrzeit).isEmpty())
                 return 0;
             return parseTimeOfDay(uhrzeit);
@@ -83,7 +74,7 @@ void readBalance(RecordCutter& cutter, Zeilenfakten& fakten)
 {
     if (!cutter.hat(Spalte::Guthaben))
         return;
-    readValue(cutter, Spalte::Guthaben, [&fakten](auto text) {
+    cutter.read(Spalte::Guthaben, [&fakten](auto text) {
         if (isNoValue(text)) {
             fakten.guthabenangabe = trimmedView(text).isEmpty() ? Guthabenangabe::OhneWert
                                                                 : Guthabenangabe::Platzhalter;
@@ -120,12 +111,12 @@ Zeilenfakten liesFakten(RecordCutter& cutter, qsizetype i)
         refuseShortRow(cutter, i);
     Zeilenfakten fakten;
     const std::optional<QDate> datum =
-        readValue(cutter, Spalte::Datum, [](auto text) { return parseDate(text); });
+        cutter.read(Spalte::Datum, [](auto text) { return parseDate(text); });
     if (!datum)
         refuseDate(cutter, i, cutter.value(Spalte::Datum));
     fakten.datum = *datum;
     const std::optional<Betragswert> brutto =
-        readValue(cutter, Spalte::Brutto, [](auto text) { return amountValue(text); });
+        cutter.read(Spalte::Brutto, [](auto text) { return amountValue(text); });
     if (!brutto)
         refuseAmount(cutter, i, cutter.value(Spalte::Brutto));
     fakten.brutto = *brutto;
@@ -134,15 +125,15 @@ Zeilenfakten liesFakten(RecordCutter& cutter, qsizetype i)
     fakten.zeitpunkt = zeitpunkt(cutter, *datum);
     readBalance(cutter, fakten);
     if (cutter.hat(Spalte::Waehrung))
-        fakten.euro = readValue(cutter, Spalte::Waehrung, [](auto text) { return istEuro(text); });
+        fakten.euro = cutter.read(Spalte::Waehrung, [](auto text) { return istEuro(text); });
     if (cutter.hat(Spalte::Auswirkung))
-        fakten.auswirkung = readValue(cutter, Spalte::Auswirkung, [](auto text) {
+        fakten.auswirkung = cutter.read(Spalte::Auswirkung, [](auto text) {
             return istMemo(text) ? Auswirkung::Memo : Auswirkung::Bewegt;
         });
     else
         fakten.memoArt = istMemoArt(cutter.value(Spalte::Art));
     if (cutter.hat(Spalte::ZugehoerigerCode))
-        fakten.mitBezug = readValue(cutter, Spalte::ZugehoerigerCode,
+        fakten.mitBezug = cutter.read(Spalte::ZugehoerigerCode,
                                     [](auto text) { return !transaktionscode(text).isEmpty(); });
     return fakten;
 }

@@ -64,6 +64,13 @@ private slots:
         QVERIFY(betrag);
         QCOMPARE(betrag->hundertstel, hundertstel);
         QCOMPARE(betrag->ausgehend, ausgehend);
+
+        // Into a Betrag that held a longer amount before, from the bytes.
+        Betrag fromBytes{QStringLiteral("12345678901234567890"), !ausgehend};
+        const QByteArray ascii = text.toLatin1();
+        QVERIFY(parseAmount(QLatin1StringView(ascii), fromBytes));
+        QCOMPARE(fromBytes.hundertstel, hundertstel);
+        QCOMPARE(fromBytes.ausgehend, ausgehend);
     }
 
     // A check reads amount after amount into one Betrag; nothing of one may show in the next.
@@ -158,8 +165,11 @@ private slots:
         QVERIFY(!parseAmount(text));
         QVERIFY(!isAmount(text));
         QVERIFY(!amountValue(text));
-        if (const auto ascii = asciiOf(text))
+        if (const auto ascii = asciiOf(text)) {
             QVERIFY(!amountValue(QLatin1StringView(*ascii)));
+            Betrag betrag;
+            QVERIFY(!parseAmount(QLatin1StringView(*ascii), betrag));
+        }
     }
 
     void readsDates_data()
@@ -201,6 +211,9 @@ private slots:
         QString rewritten = QStringLiteral("vorher");
         QVERIFY(reformatDate(text, rewritten));
         QCOMPARE(rewritten, formatted);
+        QString fromBytes = QStringLiteral("vorher");
+        QVERIFY(reformatDate(QLatin1StringView(ascii), fromBytes));
+        QCOMPARE(fromBytes, formatted);
     }
 
     // The reading checks days against the calendar itself; it must take exactly the days
@@ -309,6 +322,8 @@ private slots:
         QVERIFY(!parseDate(QLatin1StringView(ascii)));
         QString untouched = QStringLiteral("vorher");
         QVERIFY(!reformatDate(text, untouched));
+        QCOMPARE(untouched, "vorher");
+        QVERIFY(!reformatDate(QLatin1StringView(ascii), untouched));
         QCOMPARE(untouched, "vorher");
     }
 };
