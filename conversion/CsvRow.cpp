@@ -75,6 +75,21 @@ char* putQuoted(char* out, QStringView value)
         const char16_t c = *next++;
         out = putCharacter(out, c, next, end);
     }
+    // The last few units, taken with the eight that end the value: where those are all plain,
+    // the ones already written before them took a byte each, and are written again alike.
+    // That spares a loop whose length changes from value to value.
+    if (next < end && value.size() >= 8) {
+        const char16_t* const window = end - 8;
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero);
+        const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, quote), ascii);
+        if (_mm_movemask_epi8(plain) == 0xFFFF) {
+            char* const start = out - (next - window);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(start), _mm_packus_epi16(units, units));
+            out = start + 8;
+            next = end;
+        }
+    }
 #endif
     while (next < end) {
         const char16_t c = *next++;

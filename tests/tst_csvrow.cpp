@@ -67,20 +67,27 @@ private slots:
         QCOMPARE(plainRow(values), row);
     }
 
-    // Plain stretches go eight characters at a time; wherever a quote, an umlaut or a
-    // surrogate falls, the row must be the one the plain way writes.
+    // Plain stretches go eight characters at a time, and a value's last few with the eight
+    // that end it; wherever a quote, an umlaut or a surrogate falls, the row must be the one
+    // the plain way writes. Every other round is mostly plain, as real values are, so that
+    // the end of a value is often plain and sometimes not.
     void writesWhatThePlainWayWrites()
     {
-        const QString alphabet = QStringLiteral("\"a,b \u00e4\u20ac") + QChar(0xD83D) + QChar(0xDCB6);
+        const QString alphabet = QStringLiteral("a,b \"\u00e4\u20ac") + QChar(0xD83D) + QChar(0xDCB6);
+        const qsizetype plainLetters = 4; // the first four
         std::mt19937 random(20240103);
-        for (int round = 0; round < 5000; ++round) {
+        for (int round = 0; round < 10000; ++round) {
+            const bool mostlyPlain = round % 2 == 0;
             QStringList values;
             const int count = int(random() % 4);
             for (int v = 0; v < count; ++v) {
                 QString value;
                 const int length = int(random() % 40);
-                for (int i = 0; i < length; ++i)
-                    value.append(alphabet[qsizetype(random() % alphabet.size())]);
+                for (int i = 0; i < length; ++i) {
+                    const bool plain = mostlyPlain && random() % 8 != 0;
+                    value.append(alphabet[qsizetype(random() % (plain ? plainLetters
+                                                                       : alphabet.size()))]);
+                }
                 values.append(value);
             }
             QCOMPARE(rowOf(values), plainRow(values));
