@@ -87,9 +87,11 @@ template <typename Char, typename Sink> const Char* takeDigits(const Char* from,
 template <typename Char, typename Sink>
 bool readAmount(const Char* next, const Char* const end, Sink& sink, bool& ausgehend)
 {
-    ausgehend = next < end && *next == Char('-');
-    if (ausgehend)
-        ++next;
+    if (next == end)
+        return false;
+    // Half the amounts of an export are debits: the sign is taken without a branch.
+    ausgehend = *next == Char('-');
+    next += ausgehend;
 
     const Char* const lead = next;
     next = takeDigits(next, end, sink);
@@ -163,8 +165,9 @@ template <typename View> std::optional<Betragswert> valueOf(View text)
             return Betragswert{0, true};
         value = checked.value;
     }
-    const auto hundertstel = qint64(value);
-    return Betragswert{ausgehend ? -hundertstel : hundertstel, false};
+    // Negated without a branch where `ausgehend`: each bit flipped, and one added.
+    const auto sign = -qint64(ausgehend);
+    return Betragswert{(qint64(value) ^ sign) - sign, false};
 }
 
 } // namespace

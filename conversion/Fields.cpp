@@ -228,7 +228,6 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
                 char separator)
 {
     fields.resize(qsizetype(columns.size()));
-    std::fill(fields.begin(), fields.end(), QByteArrayView());
     if (columns.empty())
         return;
     // A record of no bytes may have no memory; its one field is still there, and empty.
@@ -261,12 +260,14 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
     }
     for (qsizetype k = 0; k < qsizetype(columns.size()); ++k) {
         const qsizetype field = columns[size_t(k)] - 1; // counted from 0 here
-        if (field > found)
-            break; // the record does not reach it, nor any further one
+        if (field > found) {
+            fields[k] = QByteArrayView(); // the record does not reach it
+            continue;
+        }
         const qsizetype start = field == 0 ? 0 : ends[field - 1] + 1;
         const qsizetype end = field < found ? ends[field] : size;
         // Never null, even where the record has no bytes: only a field the record does not
-        // reach stays null.
+        // reach is null.
         fields[k] = QByteArrayView(text + start, end - start);
     }
 }
