@@ -30,7 +30,7 @@ public:
                 continue;
             if (datenzeilen++ == 0)
                 requireColumns();
-            requireClosedQuotes(i);
+            requireClosedQuotes(m_store, i);
             m_cutter.cut(i, m_faktenPass);
             pruefeZeile(i, liesFakten(m_cutter, i));
         }
@@ -181,14 +181,6 @@ private:
                                 QStringLiteral("Die Kopfzeile hat keine Spalte „Brutto“."));
     }
 
-    void requireClosedQuotes(qsizetype i) const
-    {
-        if (m_store.anfuehrungOffen(i))
-            throw ExportRefused(m_cutter.line(i),
-                                QStringLiteral("Ein Anführungszeichen wird bis zum Ende der "
-                                               "Datei nicht geschlossen."));
-    }
-
     [[noreturn]] void refuseWithoutEuro()
     {
         QStringList waehrungen;
@@ -225,6 +217,14 @@ private:
 };
 
 } // namespace
+
+void requireClosedQuotes(const Zeilenspeicher& store, qsizetype i)
+{
+    if (store.anfuehrungOffen(i))
+        throw ExportRefused(store.dateizeile(i), QStringLiteral("Ein Anführungszeichen wird bis "
+                                                                "zum Ende der Datei nicht "
+                                                                "geschlossen."));
+}
 
 Befunde pruefeExport(RecordCutter& cutter, const Zeilenspeicher& store, qsizetype immerPassend)
 {

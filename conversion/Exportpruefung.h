@@ -11,3 +11,6 @@ class Zeilenspeicher;
 // will do. Records longer than `immerPassend` bytes are marked for measuring against what a
 // script run can carry (a record has never more UTF-16 units than bytes).
 Befunde pruefeExport(RecordCutter& cutter, const Zeilenspeicher& store, qsizetype immerPassend);
+
+// Refuses record i where it leaves a double quote open up to the end of the file.
+void requireClosedQuotes(const Zeilenspeicher& store, qsizetype i);

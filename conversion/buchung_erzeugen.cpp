@@ -15,10 +15,7 @@ RecordCutter cutterFor(const Zeilenspeicher& store)
     if (store.istLeer())
         throw UmbucharError(
             QStringLiteral("Es ist keine Exportdatei geladen. Bitte die Datei erneut auswählen."));
-    if (store.anfuehrungOffen(0))
-        throw ExportRefused(store.dateizeile(0), QStringLiteral("Ein Anführungszeichen wird bis "
-                                                                "zum Ende der Datei nicht "
-                                                                "geschlossen."));
+    requireClosedQuotes(store, 0);
     const Satz header = store.satz(0);
     const char separator = separatorOf(header.bytes);
     return RecordCutter(store, separator, findColumns(header, separator));
