@@ -95,16 +95,6 @@ BlockMasks masksOf(const char* block, char separator)
     return masks;
 }
 
-// The number of set bits. std::popcount becomes a call into the runtime library where the
-// processor's own instruction may not be assumed; this takes a dozen plain operations.
-int bitCount(quint32 bits)
-{
-    bits = bits - ((bits >> 1) & 0x55555555u);
-    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
-    return int((bits * 0x01010101u) >> 24);
-}
-
 // Cutting a record into columns takes 64 bytes at a time, two blocks in one.
 constexpr qsizetype wideBlockSize = 64;
 
@@ -122,35 +112,18 @@ WideMasks wideMasksOf(const char* bytes, char separator)
             low.separators | quint64(high.separators) << 32};
 }
 
-quint64 wideRunningParity(quint64 bits)
-{
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
-
 // Bit k of the result is set when bits 0 to k hold an odd number of set bits.
-quint32 runningParity(quint32 bits)
+template <typename Bits> Bits runningParity(Bits bits)
 {
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
+    for (unsigned shift = 1; shift < 8 * sizeof(Bits); shift *= 2)
+        bits ^= bits << shift;
     return bits;
 }
 
 // Calls `fieldEnds` with the place of every separator outside quotes, in order, and at last
-// with the end of the record, until it returns true. Where a block of the record holds
-// `count` such separators, `passOver(count)` may take them all at once instead, by returning
-// true: a reader that wants only some columns need not stop at every field between them.
-template <typename FieldEnds, typename PassOver>
-void forEachFieldEnd(QByteArrayView record, char separator, FieldEnds&& fieldEnds,
-                     PassOver&& passOver)
+// with the end of the record, until it returns true.
+template <typename FieldEnds>
+void forEachFieldEnd(QByteArrayView record, char separator, FieldEnds&& fieldEnds)
 {
     const char* const text = record.data();
     const qsizetype size = record.size();
@@ -163,7 +136,7 @@ void forEachFieldEnd(QByteArrayView record, char separator, FieldEnds&& fieldEnd
         const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? ~0u : 0u);
         inQuotes = (quoted >> (blockSize - 1)) & 1;
         quint32 ends = masks.separators & ~quoted;
-        if (ends == 0 || passOver(bitCount(ends)))
+        if (ends == 0)
             continue;
         for (; ends != 0; ends &= ends - 1) {
             if (fieldEnds(block + std::countr_zero(ends)))
@@ -206,8 +179,7 @@ void cutFields(QByteArrayView record, qsizetype limit, RawFields& fields, char s
             fields.append(record.sliced(start, end - start));
             start = end + 1;
             return fields.size() == limit;
-        },
-        [](int) { return false; });
+        });
 }
 
 void forEachField(QByteArrayView record, char separator,
@@ -220,8 +192,7 @@ void forEachField(QByteArrayView record, char separator,
             field(record.sliced(start, end - start));
             start = end + 1;
             return false;
-        },
-        [](int) { return false; });
+        });
 }
 
 void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFields& fields,
@@ -252,7 +223,7 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
             bytes = tail;
         }
         const WideMasks masks = wideMasksOf(bytes, separator);
-        const quint64 quoted = wideRunningParity(masks.quotes) ^ inQuotes;
+        const quint64 quoted = runningParity(masks.quotes) ^ inQuotes;
         inQuotes = 0 - (quoted >> (wideBlockSize - 1));
         for (quint64 separators = masks.separators & ~quoted; separators != 0;
              separators &= separators - 1)
