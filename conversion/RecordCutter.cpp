@@ -27,30 +27,54 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
     &Spaltenindex::felder,
 };
 
+// A short field's value, looked at 32 bytes at once: most dates, times, amounts, types and
+// codes are short. `bytes` is the field, within the quotes that enclose it, if any.
+struct ShortValue
+{
+    QByteArrayView bytes;
+    bool ascii = false;
+};
+
+// The value of a field of at most 32 bytes whose quotes, if any, only enclose it. Nothing for
+// a longer field, one with quotes inside, one the record does not reach, or one whose 33
+// bytes from its start may not be read (the bytes up to `end` may).
+std::optional<ShortValue> shortValue(QByteArrayView raw, const char* end)
+{
+#ifdef UMBUCHAR_SSE2
+    constexpr qsizetype longest = 32;
+    const qsizetype size = raw.size();
+    if (raw.isNull() || size > longest || end == nullptr || end - raw.data() < longest + 1)
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const __m128i*>(raw.data());
+    const __m128i low = _mm_loadu_si128(in);
+    const __m128i high = _mm_loadu_si128(in + 1);
+    const quint64 inField = (quint64(1) << size) - 1;
+    const auto maskOf = [](__m128i low, __m128i high) {
+        return quint64(quint32(_mm_movemask_epi8(low)) | quint32(_mm_movemask_epi8(high)) << 16);
+    };
+    const __m128i quote = _mm_set1_epi8('"');
+    const quint64 quotes =
+        maskOf(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(high, quote)) & inField;
+    ShortValue value{raw, (maskOf(low, high) & inField) == 0};
+    if (quotes != 0) {
+        if (size < 2 || quotes != (1u | quint64(1) << (size - 1)))
+            return std::nullopt;
+        value.bytes = raw.sliced(1, size - 2);
+    }
+    return value;
+#else
+    Q_UNUSED(raw);
+    Q_UNUSED(end);
+    return std::nullopt;
+#endif
+}
+
 // The value of a field of ASCII characters whose quotes, if any, enclose it: the bytes within
 // them. The bytes up to `end` may be read. Nothing for any other field.
 std::optional<QByteArrayView> plainAsciiValue(QByteArrayView raw, const char* end)
 {
-#ifdef UMBUCHAR_SSE2
-    // A short field, as most are, taken sixteen bytes at once.
-    constexpr qsizetype longest = 16;
-    const qsizetype size = raw.size();
-    if (size <= longest && end != nullptr && end - raw.data() >= longest) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data()));
-        const unsigned inField = (1u << size) - 1;
-        if ((unsigned(_mm_movemask_epi8(bytes)) & inField) != 0)
-            return std::nullopt;
-        const unsigned quotes =
-            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))) & inField;
-        if (quotes == 0)
-            return raw;
-        if (size < 2 || quotes != (1u | 1u << (size - 1)))
-            return std::nullopt;
-        return raw.sliced(1, size - 2);
-    }
-#else
-    Q_UNUSED(end);
-#endif
+    if (const std::optional<ShortValue> value = shortValue(raw, end))
+        return value->ascii ? std::optional(value->bytes) : std::nullopt;
     const std::optional<QByteArrayView> plain = plainValue(raw);
     if (!plain)
         return std::nullopt;
@@ -77,51 +101,34 @@ qsizetype decodeValue(QByteArrayView bytes, bool windows1252, char16_t* out)
     return bytes.size();
 }
 
-#ifdef UMBUCHAR_SSE2
-// The value of a short field of ASCII characters, whole or within the quotes that enclose it,
-// taken sixteen bytes at once: most dates, times, amounts, types and codes are such fields.
-// The bytes up to `end` may be read. Gives false, having written nothing, for any other field.
+// The text of a short ASCII value, widened 32 bytes at once; false, having written nothing,
+// for any other field. The bytes up to `end` may be read.
 bool decodeShortAscii(QByteArrayView raw, const char* end, FieldText& text)
 {
-    constexpr qsizetype longest = 32;
-    const qsizetype size = raw.size();
-    // A field the record does not reach has no bytes to read at all.
-    if (raw.isNull() || size > longest || end == nullptr || end - raw.data() < longest + 1)
+#ifdef UMBUCHAR_SSE2
+    const std::optional<ShortValue> value = shortValue(raw, end);
+    if (!value || !value->ascii)
         return false;
-    const auto* in = reinterpret_cast<const __m128i*>(raw.data());
-    const __m128i low = _mm_loadu_si128(in);
-    const __m128i high = _mm_loadu_si128(in + 1);
-    const quint64 inField = (quint64(1) << size) - 1;
-    const auto maskOf = [](__m128i low, __m128i high) {
-        return quint64(quint32(_mm_movemask_epi8(low)) | quint32(_mm_movemask_epi8(high)) << 16);
-    };
-    if ((maskOf(low, high) & inField) != 0)
-        return false;
-    const __m128i quote = _mm_set1_epi8('"');
-    const quint64 quotes =
-        maskOf(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(high, quote)) & inField;
-    qsizetype from = 0;
-    qsizetype length = size;
-    if (quotes != 0) {
-        if (size < 2 || quotes != (1u | quint64(1) << (size - 1)))
-            return false;
-        from = 1;
-        length = size - 2;
-    }
-    const auto* value = reinterpret_cast<const __m128i*>(raw.data() + from);
-    // Thirty-two units are written whatever the length: the array holds 64 of its own.
-    text.resize(length);
+    // Thirty-two units are written whatever the length: the array holds 64 of its own. The
+    // 32 bytes from the value's start may be read, since the 33 from the field's start may.
+    text.resize(value->bytes.size());
+    const auto* in = reinterpret_cast<const __m128i*>(value->bytes.data());
     auto* out = reinterpret_cast<__m128i*>(text.data());
     const __m128i zero = _mm_setzero_si128();
-    const __m128i first = _mm_loadu_si128(value);
-    const __m128i second = _mm_loadu_si128(value + 1);
+    const __m128i first = _mm_loadu_si128(in);
+    const __m128i second = _mm_loadu_si128(in + 1);
     _mm_storeu_si128(out, _mm_unpacklo_epi8(first, zero));
     _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(first, zero));
     _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(second, zero));
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(second, zero));
     return true;
-}
+#else
+    Q_UNUSED(raw);
+    Q_UNUSED(end);
+    Q_UNUSED(text);
+    return false;
 #endif
+}
 
 } // namespace
 
@@ -167,10 +174,8 @@ QStringView RecordCutter::value(Spalte spalte)
 
 void RecordCutter::decodeField(QByteArrayView raw, FieldText& text)
 {
-#ifdef UMBUCHAR_SSE2
     if (decodeShortAscii(raw, m_readableEnd, text))
         return;
-#endif
     const QByteArrayView bytes = fieldValue(raw, m_unquoted);
     // Never more UTF-16 units than bytes.
     text.resize(bytes.size());
@@ -188,7 +193,8 @@ void RecordCutter::writeValue(Spalte spalte, QString& into)
         overwrite(into, QStringView(m_texts[slot].data(), m_texts[slot].size()));
         return;
     }
-    const QByteArrayView bytes = fieldValue(m_fields[slot], m_unquoted);
+    const std::optional<ShortValue> shortOne = shortValue(m_fields[slot], m_readableEnd);
+    const QByteArrayView bytes = shortOne ? shortOne->bytes : fieldValue(m_fields[slot], m_unquoted);
     // Never more UTF-16 units than bytes; a text held elsewhere too is copied first. Resizing
     // is a call, made only where the size changes.
     if (into.size() != bytes.size() || !into.isDetached())
