@@ -49,12 +49,35 @@ struct DateParts
     int day = 0;
 };
 
+// Whether the calendar has the day: the Gregorian calendar, as QDate counts it, for the years
+// 1 to 9999 that four digits write (there is no year 0).
+bool isValidDay(int year, int month, int day)
+{
+    static constexpr int daysIn[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= daysIn[month] + (month == 2 && leap);
+}
+
 std::optional<DateParts> validDate(std::optional<int> year, std::optional<int> month,
                                    std::optional<int> day)
 {
-    if (!year || !month || !day || !QDate::isValid(*year, *month, *day))
+    if (!year || !month || !day || !isValidDay(*year, *month, *day))
         return std::nullopt;
     return DateParts{*year, *month, *day};
+}
+
+// The date's Julian day number, reckoned here rather than by QDate's calendar, which is a
+// call; valid for every day isValidDay takes.
+qint64 julianDay(DateParts parts)
+{
+    // Counted from March, so that a leap day ends the year.
+    const int beforeMarch = parts.month <= 2 ? 1 : 0;
+    const qint64 year = qint64(parts.year) + 4800 - beforeMarch;
+    const int month = parts.month + 12 * beforeMarch - 3;
+    return parts.day + (153 * month + 2) / 5 + 365 * year + year / 4 - year / 100 + year / 400 -
+           32045;
 }
 
 template <typename View> std::optional<DateParts> parseGermanDate(View text)
@@ -162,7 +185,7 @@ template <typename View> std::optional<QDate> dateOf(View text)
     const auto parts = readDateParts(text);
     if (!parts)
         return std::nullopt;
-    return QDate(parts->year, parts->month, parts->day);
+    return QDate::fromJulianDay(julianDay(*parts));
 }
 
 template <typename View> bool rewriteDate(View text, QString& into)

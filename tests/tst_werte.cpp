@@ -216,8 +216,9 @@ private slots:
         QCOMPARE(fromBytes, formatted);
     }
 
-    // The reading checks days against the calendar itself; it must take exactly the days
-    // QDate takes, leap years and the missing year 0 included.
+    // The reading checks days against the calendar itself and counts their number itself; it
+    // must take exactly the days QDate takes, leap years and the missing year 0 included, and
+    // give the day QDate gives.
     void acceptsExactlyTheDaysOfTheCalendar()
     {
         for (const int year : {0, 1, 4, 100, 400, 1582, 1900, 2000, 2023, 2024, 2100, 9999}) {
@@ -235,7 +236,10 @@ private slots:
                     QCOMPARE(isDate(german), valid);
                     QCOMPARE(isDate(iso), valid);
                     const QByteArray asciiGerman = german.toLatin1();
-                    QCOMPARE(parseDate(QLatin1StringView(asciiGerman)).has_value(), valid);
+                    const std::optional<QDate> date = parseDate(QLatin1StringView(asciiGerman));
+                    QCOMPARE(date.has_value(), valid);
+                    if (valid)
+                        QCOMPARE(*date, QDate(year, month, day));
                 }
             }
         }
