@@ -101,10 +101,15 @@ bool readAmount(const Char* next, const Char* const end, Sink& sink, bool& ausge
         if (next - lead > 3)
             return false;
         while (next < end && *next == Char('.')) {
+            // A group is three digits and no more, taken at once.
             const Char* const group = next + 1;
-            next = takeDigits(group, end, sink);
-            if (next - group != 3)
+            if (end - group < 3 || !isDigit(group[0]) || !isDigit(group[1]) ||
+                !isDigit(group[2]) || (end - group > 3 && isDigit(group[3])))
                 return false;
+            sink.digit(group[0]);
+            sink.digit(group[1]);
+            sink.digit(group[2]);
+            next = group + 3;
         }
     }
 
