@@ -16,12 +16,12 @@ unsigned payload(unsigned char byte)
     return byte & 0x3Fu;
 }
 
-// Decodes the sequence of two to four bytes that starts at `in`, writing one or two units
-// to `out`; gives its length, or 0 when it is not valid UTF-8. The ranges of the second
-// byte are those of the Unicode standard's table of well-formed sequences: they rule out
-// overlong forms, surrogates and code points beyond U+10FFFF.
-int decodeSequence(const unsigned char* in, const unsigned char* end, char16_t*& out)
+} // namespace
+
+int utf8SequenceLength(const unsigned char* in, const unsigned char* end)
 {
+    // The ranges of the second byte are those of the Unicode standard's table of well-formed
+    // sequences: they rule out overlong forms, surrogates and code points beyond U+10FFFF.
     const unsigned char lead = in[0];
     int length = 0;
     unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
@@ -47,7 +47,19 @@ int decodeSequence(const unsigned char* in, const unsigned char* end, char16_t*&
     for (int k = 2; k < length; ++k)
         if (!isContinuation(in[k]))
             return 0;
+    return length;
+}
 
+namespace {
+
+// Decodes the sequence of two to four bytes that starts at `in`, writing one or two units
+// to `out`; gives its length, or 0 when it is not valid UTF-8.
+int decodeSequence(const unsigned char* in, const unsigned char* end, char16_t*& out)
+{
+    const int length = utf8SequenceLength(in, end);
+    if (length == 0)
+        return 0;
+    const unsigned char lead = in[0];
     if (length == 2) {
         *out++ = char16_t(((lead & 0x1Fu) << 6) | payload(in[1]));
     } else if (length == 3) {
@@ -123,7 +135,6 @@ bool isUtf8(QByteArrayView bytes)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = in + bytes.size();
-    char16_t units[2];
     while (in < end) {
 #ifdef UMBUCHAR_SSE2
         if (end - in >= 16) {
@@ -140,8 +151,7 @@ bool isUtf8(QByteArrayView bytes)
             ++in;
             continue;
         }
-        char16_t* out = units;
-        const int length = decodeSequence(in, end, out);
+        const int length = utf8SequenceLength(in, end);
         if (length == 0)
             return false;
         in += length;
