@@ -341,6 +341,8 @@ private slots:
                 compareWithThePlainReading(bytes, qsizetype(1) << 20);
                 compareWithThePlainReading(bytes, 7);
                 compareWithThePlainReading("\xEF\xBB\xBF" + bytes, qsizetype(1) << 20);
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
     }
@@ -370,8 +372,11 @@ private slots:
         for (int round = 0; round < 300; ++round) {
             const QByteArray bytes =
                 randomBytes(random, int(random() % 2000), pieces, doubtfulBytes);
-            for (const qsizetype chunkSize : {qsizetype(13), qsizetype(1) << 20})
+            for (const qsizetype chunkSize : {qsizetype(13), qsizetype(1) << 20}) {
                 compareWithThePlainReading(bytes, chunkSize);
+                if (QTest::currentTestFailed())
+                    return;
+            }
         }
     }
 
