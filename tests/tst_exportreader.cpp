@@ -326,7 +326,8 @@ private slots:
         QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x92\xB6\xF0\x9F\x92\xB6\n");
         QTest::newRow("cut off by a break") << QByteArray("\xE2\x82\r\n\xAC");
         QTest::newRow("cut off by a quoted break") << QByteArray("\"\xE2\x82\r\n\xAC\"");
-        QTest::newRow("stray continuation") << QByteArray("a\xBF\xBFb\n\xC3\xA4");
+        QTest::newRow("stray continuation") << QByteArray("a\xBF\xBF"
+                                                          "b\n\xC3\xA4");
         QTest::newRow("Windows-1252") << QByteArray("K\xE4se\r\n\xC3\xA4");
         QTest::newRow("NUL") << QByteArray(" \0\n\0", 4);
         QTest::newRow("blanks at the end") << QByteArray("a \t\xC2\xA0\r\n  \r\n");
