@@ -30,12 +30,6 @@ template <typename Lanes> quint64 blockMask(const char* block, Lanes lanes)
     return mask;
 }
 
-// Signed, the bytes beyond ASCII are below zero: one comparison finds them and the controls.
-inline __m128i specialLanes(__m128i bytes)
-{
-    return _mm_cmplt_epi8(bytes, _mm_set1_epi8(14));
-}
-
 // Unsigned, a byte is at most 13 where the smaller of it and 13 is the byte itself.
 inline __m128i controlLanes(__m128i bytes)
 {
@@ -62,29 +56,31 @@ inline quint64 quotesOfBlock(const char* block)
 #endif
 }
 
+// The masks of the 64 bytes from `block`. Most blocks hold no special byte, which one test for
+// all 64 tells; only the others have their special bytes put together bit by bit.
 inline ByteMasks masksOfBlock(const char* block)
 {
+    ByteMasks masks{quotesOfBlock(block), 0};
 #ifdef UMBUCHAR_SSE2
-    return {quotesOfBlock(block), blockMask(block, specialLanes)};
-#else
-    return {quotesOfBlock(block),
-            blockMask(block, [](unsigned char byte) { return byte <= 13 || byte >= 0x80; })};
-#endif
-}
-
-// Whether the block holds no special byte, looked at with one test for all 64.
-inline bool isQuietBlock(const char* block)
-{
-#ifdef UMBUCHAR_SSE2
+    // Signed, the bytes beyond ASCII are below zero: a byte from 14 to 127 is the one that is
+    // above 13, found with one comparison.
     const auto* sixteens = reinterpret_cast<const __m128i*>(block);
-    const __m128i special = _mm_or_si128(_mm_or_si128(specialLanes(_mm_loadu_si128(sixteens)),
-                                                      specialLanes(_mm_loadu_si128(sixteens + 1))),
-                                         _mm_or_si128(specialLanes(_mm_loadu_si128(sixteens + 2)),
-                                                      specialLanes(_mm_loadu_si128(sixteens + 3))));
-    return _mm_movemask_epi8(special) == 0;
+    const __m128i lastSpecial = _mm_set1_epi8(13);
+    __m128i ordinary[4];
+    for (int k = 0; k < 4; ++k)
+        ordinary[k] = _mm_cmpgt_epi8(_mm_loadu_si128(sixteens + k), lastSpecial);
+    const __m128i allOrdinary = _mm_and_si128(_mm_and_si128(ordinary[0], ordinary[1]),
+                                              _mm_and_si128(ordinary[2], ordinary[3]));
+    if (_mm_movemask_epi8(allOrdinary) == 0xFFFF)
+        return masks;
+    quint64 ordinaryBits = 0;
+    for (int k = 0; k < 4; ++k)
+        ordinaryBits |= quint64(unsigned(_mm_movemask_epi8(ordinary[k]))) << (16 * k);
+    masks.special = ~ordinaryBits;
 #else
-    return masksOfBlock(block).special == 0;
+    masks.special = blockMask(block, [](unsigned char byte) { return byte <= 13 || byte >= 0x80; });
 #endif
+    return masks;
 }
 
 // The control bytes (up to 13) of the block, or nothing where it holds none, which one test
@@ -126,16 +122,10 @@ inline quint64 bitsBefore(int k)
     return (quint64(1) << k) - 1;
 }
 
-// Whether an odd number of bits is set. Folded onto itself rather than counted:
-// std::popcount becomes a call into the runtime library where the processor's own
-// instruction may not be assumed.
+// Whether an odd number of bits is set. The compilers build this from a few plain operations
+// (std::popcount would become a call into the runtime library where the processor's own
+// instruction may not be assumed).
 inline bool oddBitCount(quint64 bits)
 {
-    bits ^= bits >> 32;
-    bits ^= bits >> 16;
-    bits ^= bits >> 8;
-    bits ^= bits >> 4;
-    bits ^= bits >> 2;
-    bits ^= bits >> 1;
-    return (bits & 1) != 0;
+    return __builtin_parityll(bits) != 0;
 }

@@ -25,12 +25,13 @@ public:
         m_from = m_next = base + start;
         m_utf8Next = m_from;
         for (char* block = m_from; block < m_end; block += byteBlockSize) {
-            if (m_end - block < byteBlockSize)
-                look(block, masksOfBlock(LastBlock(block, m_end).bytes()));
-            else if (isQuietBlock(block))
-                m_quotes ^= quotesOfBlock(block);
+            const ByteMasks masks = m_end - block < byteBlockSize
+                                        ? masksOfBlock(LastBlock(block, m_end).bytes())
+                                        : masksOfBlock(block);
+            if (masks.special == 0)
+                m_quotes ^= masks.quotes;
             else
-                look(block, masksOfBlock(block));
+                look(block, masks);
         }
         // A line break after the last line starts no record; no bytes at all are one record.
         if (m_from < m_end || m_store.istLeer())
@@ -39,7 +40,7 @@ public:
     }
 
 private:
-    // Goes through the special bytes of a block that is not quiet, in their order.
+    // Goes through the special bytes of a block, in their order.
     void look(char* block, ByteMasks masks)
     {
         m_quoteBits = masks.quotes;
@@ -130,7 +131,9 @@ private:
     {
         moveLine(at);
         QByteArrayView bytes(m_from, (m_out != nullptr ? m_out : at) - m_from);
-        bytes = withoutTrailingSpace(bytes, m_invalid);
+        // Nearly every record ends in a quote or another visible ASCII character.
+        if (!bytes.isEmpty() && !(bytes.back() > ' ' && bytes.back() < 0x7F))
+            bytes = withoutTrailingSpace(bytes, m_invalid);
         quint8 merkmale = 0;
         if (m_invalid)
             merkmale |= Zeilenspeicher::Windows1252;

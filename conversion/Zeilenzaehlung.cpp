@@ -13,6 +13,28 @@ bool isBlank(char c)
 
 } // namespace
 
+void Zeilenzaehlung::lineUpTo(const char* from, const char* to)
+{
+    m_bytesInLine = m_bytesInLine || to != from;
+    for (const char* c = from; !m_text && c < to; ++c)
+        m_text = !isBlank(*c);
+}
+
+void Zeilenzaehlung::endLine()
+{
+    m_anyLine = true;
+    ++m_zeilen;
+    if (m_text) {
+        ++m_mitText;
+        m_inLeerlauf = false;
+    } else if (!m_inLeerlauf) {
+        ++m_leerlaeufe;
+        m_inLeerlauf = true;
+    }
+    m_text = false;
+    m_bytesInLine = false;
+}
+
 void Zeilenzaehlung::feed(QByteArrayView bytes)
 {
     const char* next = bytes.data();
@@ -44,31 +66,9 @@ void Zeilenzaehlung::feed(QByteArrayView bytes)
     lineUpTo(next, end);
 }
 
-void Zeilenzaehlung::lineUpTo(const char* from, const char* to)
-{
-    m_bytesInLine = m_bytesInLine || to != from;
-    for (const char* c = from; !m_text && c < to; ++c)
-        m_text = !isBlank(*c);
-}
-
 void Zeilenzaehlung::finish()
 {
     // A line break at the very end starts no line; an empty file is one empty line.
     if (m_bytesInLine || !m_anyLine)
         endLine();
-}
-
-void Zeilenzaehlung::endLine()
-{
-    m_anyLine = true;
-    ++m_zeilen;
-    if (m_text) {
-        ++m_mitText;
-        m_inLeerlauf = false;
-    } else if (!m_inLeerlauf) {
-        ++m_leerlaeufe;
-        m_inLeerlauf = true;
-    }
-    m_text = false;
-    m_bytesInLine = false;
 }
