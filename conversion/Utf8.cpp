@@ -130,31 +130,3 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     text.truncate(units);
     return text;
 }
-
-bool isUtf8(QByteArrayView bytes)
-{
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = in + bytes.size();
-    while (in < end) {
-#ifdef UMBUCHAR_SSE2
-        if (end - in >= 16) {
-            const unsigned nonAscii =
-                unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
-            if (nonAscii == 0) {
-                in += 16;
-                continue;
-            }
-            in += std::countr_zero(nonAscii);
-        }
-#endif
-        if (*in < 0x80) {
-            ++in;
-            continue;
-        }
-        const int length = utf8SequenceLength(in, end);
-        if (length == 0)
-            return false;
-        in += length;
-    }
-    return true;
-}

@@ -15,9 +15,6 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes);
 // written, or -1 for bytes that are not valid UTF-8.
 qsizetype decodeUtf8(QByteArrayView bytes, char16_t* out);
 
-// Whether `bytes` are valid UTF-8, by the same rules.
-bool isUtf8(QByteArrayView bytes);
-
 // The length of the valid UTF-8 sequence of two to four bytes that begins at `in` and ends
 // before `end`, or 0 where none begins there (by the same rules).
 int utf8SequenceLength(const unsigned char* in, const unsigned char* end);

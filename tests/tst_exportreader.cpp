@@ -268,8 +268,8 @@ private slots:
     // Random files of quotes, commas, line breaks, blanks (two beyond ASCII, which a record
     // loses at its end as well) and characters of one to four UTF-8 bytes, now and then with a
     // byte that may break the UTF-8, read in pieces of several sizes: records, lines and
-    // characters must come out as the plain reading gives them, wherever a piece or a block of
-    // sixteen bytes ends.
+    // characters must come out as the plain reading gives them, wherever a piece or a
+    // block of the reading ends.
     void readsWhatThePlainReadingReads()
     {
         // clang-format off
