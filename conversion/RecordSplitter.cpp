@@ -74,7 +74,7 @@ private:
     }
 
     // The length of the valid UTF-8 character at `at`, or 0. Most of them in an export are
-    // of two bytes (the umlauts, ß, é), which are told without a call.
+    // of two bytes (the umlauts, ß, é), which are told first.
     int characterLength(const char* at) const
     {
         const auto* const in = reinterpret_cast<const unsigned char*>(at);

@@ -13,14 +13,14 @@ bool isBlank(char c)
 
 } // namespace
 
-void Zeilenzaehlung::lineUpTo(const char* from, const char* to)
+inline void Zeilenzaehlung::lineUpTo(const char* from, const char* to)
 {
     m_bytesInLine = m_bytesInLine || to != from;
     for (const char* c = from; !m_text && c < to; ++c)
         m_text = !isBlank(*c);
 }
 
-void Zeilenzaehlung::endLine()
+inline void Zeilenzaehlung::endLine()
 {
     m_anyLine = true;
     ++m_zeilen;
