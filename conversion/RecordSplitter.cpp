@@ -69,8 +69,8 @@ private:
             }
         }
         m_quotes ^= m_quoteBits;
-        m_nul = m_nul || m_nulBits != 0;
-        m_invalid = m_invalid || m_badBits != 0;
+        m_nulsSeen |= m_nulBits;
+        m_badSeen |= m_badBits;
     }
 
     // The length of the valid UTF-8 character at `at`, or 0. Most of them in an export are
@@ -90,9 +90,9 @@ private:
         m_inQuotes ^= oddBitCount(m_quotes ^ (m_quoteBits & before));
         m_quotes = 0;
         m_quoteBits &= ~before;
-        m_nul = m_nul || (m_nulBits & before) != 0;
+        m_nulsSeen |= m_nulBits & before;
         m_nulBits &= ~before;
-        m_invalid = m_invalid || (m_badBits & before) != 0;
+        m_badSeen |= m_badBits & before;
         m_badBits &= ~before;
 
         ++m_line;
@@ -133,19 +133,19 @@ private:
         QByteArrayView bytes(m_from, (m_out != nullptr ? m_out : at) - m_from);
         // Nearly every record ends in a quote or another visible ASCII character.
         if (!bytes.isEmpty() && !(bytes.back() > ' ' && bytes.back() < 0x7F))
-            bytes = withoutTrailingSpace(bytes, m_invalid);
+            bytes = withoutTrailingSpace(bytes, m_badSeen != 0);
         quint8 merkmale = 0;
-        if (m_invalid)
+        if (m_badSeen != 0)
             merkmale |= Zeilenspeicher::Windows1252;
-        if (m_nul)
+        if (m_nulsSeen != 0)
             merkmale |= Zeilenspeicher::MitNull;
         if (openQuote)
             merkmale |= Zeilenspeicher::AnfuehrungOffen;
         const qint64 anfang = m_from - m_base;
         m_store.anhaengenAus(anfang, anfang + bytes.size(), m_recordLine, merkmale);
         m_out = nullptr;
-        m_nul = false;
-        m_invalid = false;
+        m_nulsSeen = 0;
+        m_badSeen = 0;
     }
 
     Zeilenspeicher m_store;
@@ -160,9 +160,11 @@ private:
     qint64 m_recordLine = 1;
     qint64 m_line = 1;
     bool m_inQuotes = false; // at the beginning of its line at hand
-    bool m_nul = false;
-    bool m_invalid = false; // not valid UTF-8
-    quint64 m_quotes = 0;   // the quote bits of its line in the blocks passed, folded together
+    // Bits of its NULs and of its bytes that are no valid UTF-8, gathered from the blocks
+    // passed: it has some where they are not 0.
+    quint64 m_nulsSeen = 0;
+    quint64 m_badSeen = 0;
+    quint64 m_quotes = 0; // the quote bits of its line in the blocks passed, folded together
 
     // The block at hand: its bits not yet given to a record.
     quint64 m_quoteBits = 0;
