@@ -6,48 +6,19 @@
 
 namespace {
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0u) == 0x80u;
-}
-
 unsigned payload(unsigned char byte)
 {
     return byte & 0x3Fu;
 }
 
 // Decodes the sequence of two to four bytes that starts at `in`, writing one or two units
-// to `out`; gives its length, or 0 when it is not valid UTF-8. The ranges of the second
-// byte are those of the Unicode standard's table of well-formed sequences: they rule out
-// overlong forms, surrogates and code points beyond U+10FFFF.
+// to `out`; gives its length, or 0 when it is not valid UTF-8.
 int decodeSequence(const unsigned char* in, const unsigned char* end, char16_t*& out)
 {
+    const int length = utf8SequenceLength(in, end);
+    if (length == 0)
+        return 0;
     const unsigned char lead = in[0];
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (end - in < length || in[1] < low || in[1] > high)
-        return 0;
-    for (int k = 2; k < length; ++k)
-        if (!isContinuation(in[k]))
-            return 0;
-
     if (length == 2) {
         *out++ = char16_t(((lead & 0x1Fu) << 6) | payload(in[1]));
     } else if (length == 3) {
@@ -117,34 +88,4 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
         return std::nullopt;
     text.truncate(units);
     return text;
-}
-
-bool isUtf8(QByteArrayView bytes)
-{
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = in + bytes.size();
-    char16_t units[2];
-    while (in < end) {
-#ifdef UMBUCHAR_SSE2
-        if (end - in >= 16) {
-            const unsigned nonAscii =
-                unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
-            if (nonAscii == 0) {
-                in += 16;
-                continue;
-            }
-            in += std::countr_zero(nonAscii);
-        }
-#endif
-        if (*in < 0x80) {
-            ++in;
-            continue;
-        }
-        char16_t* out = units;
-        const int length = decodeSequence(in, end, out);
-        if (length == 0)
-            return false;
-        in += length;
-    }
-    return true;
 }

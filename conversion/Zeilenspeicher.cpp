@@ -86,13 +86,6 @@ qint64 Zeilenspeicher::dateizeile(qsizetype index) const
     return sprung.dateizeile + (index - sprung.ab);
 }
 
-void Zeilenspeicher::notiereZeile(qint64 dateizeile)
-{
-    if (dateizeile != m_letzteZeile + 1)
-        m_spruenge.append({m_anzahl, dateizeile});
-    m_letzteZeile = dateizeile;
-}
-
 void Zeilenspeicher::anhaengenAus(qint64 anfang, qint64 ende, qint64 dateizeile, quint8 merkmale)
 {
     notiereZeile(dateizeile);

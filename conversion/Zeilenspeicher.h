@@ -99,7 +99,12 @@ private:
     qsizetype leerDavor(qsizetype lauf) const;
     qsizetype laufEnde(qsizetype lauf) const;
     bool hat(qsizetype index, Merkmal merkmal) const;
-    void notiereZeile(qint64 dateizeile);
+    void notiereZeile(qint64 dateizeile)
+    {
+        if (dateizeile != m_letzteZeile + 1)
+            m_spruenge.append({m_anzahl, dateizeile});
+        m_letzteZeile = dateizeile;
+    }
 
     QByteArray m_bytes;
     QList<Lage> m_lagen;

@@ -17,6 +17,8 @@ public:
     qint64 leerlaeufe() const { return m_leerlaeufe; }
 
 private:
+    // Takes in the bytes from `from` to `to`, all in one line.
+    void lineUpTo(const char* from, const char* to);
     void endLine();
 
     bool m_text = false;        // the line at hand has a byte that is no blank

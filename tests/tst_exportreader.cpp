@@ -2,6 +2,7 @@
 #include "Fields.h"
 #include "StoreTexts.h"
 #include "Windows1252.h"
+#include "Zeilenzaehlung.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -92,6 +93,79 @@ protected:
 private:
     QByteArray m_bytes;
 };
+
+// What the reading must say of each record, beyond its text and line, compared with what
+// the plain reading gives.
+void compareWithThePlainReading(const QByteArray& bytes, qsizetype chunkSize)
+{
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    const auto [records, lines] = readOneByOne(body);
+    const Zeilenspeicher store = readBytes(bytes, chunkSize);
+    QCOMPARE(textsOf(store), records);
+    QCOMPARE(linesOf(store), lines);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i].toUtf8()));
+        QCOMPARE(store.enthaeltNull(i), records[i].contains(QChar(0)));
+    }
+}
+
+// The lines of an export counted one byte after the other: a line ends at "\n", "\r\n" or a
+// lone "\r"; it has text where a byte is neither a blank nor a line break; lines without text
+// one after the other are one run. A line break at the very end starts no line, and no bytes
+// at all are one empty line.
+struct LineCount
+{
+    qint64 lines = 0;
+    qint64 withText = 0;
+    qint64 runs = 0;
+};
+
+LineCount countOneByOne(QByteArrayView bytes)
+{
+    LineCount count;
+    bool text = false;
+    bool inRun = false;
+    qsizetype lineStart = 0;
+    const auto endLine = [&] {
+        ++count.lines;
+        if (text)
+            ++count.withText;
+        else if (!inRun)
+            ++count.runs;
+        inRun = !text;
+        text = false;
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            endLine();
+            lineStart = i + 1;
+        } else if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+            text = true;
+        }
+    }
+    if (lineStart < bytes.size() || count.lines == 0)
+        endLine();
+    return count;
+}
+
+// Bytes picked at random from `pieces`, now and then one of `doubtfulBytes`.
+QByteArray randomBytes(std::mt19937& random, int length, const QList<QByteArray>& pieces,
+                       QByteArrayView doubtfulBytes)
+{
+    QByteArray bytes;
+    while (bytes.size() < length) {
+        if (random() % 60 == 0)
+            bytes.append(doubtfulBytes[qsizetype(random() % doubtfulBytes.size())]);
+        else
+            bytes.append(pieces[qsizetype(random() % pieces.size())]);
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -194,8 +268,8 @@ private slots:
     // Random files of quotes, commas, line breaks, blanks (two beyond ASCII, which a record
     // loses at its end as well) and characters of one to four UTF-8 bytes, now and then with a
     // byte that may break the UTF-8, read in pieces of several sizes: records, lines and
-    // characters must come out as the plain reading gives them, wherever a piece or a block of
-    // sixteen bytes ends.
+    // characters must come out as the plain reading gives them, wherever a piece or a
+    // block of the reading ends.
     void readsWhatThePlainReadingReads()
     {
         // clang-format off
@@ -231,6 +305,113 @@ private slots:
                     QCOMPARE(store.anfuehrungOffen(i), !quotesClosed(records[i].toUtf8()));
                     QCOMPARE(store.enthaeltNull(i), records[i].contains(QChar(0)));
                 }
+            }
+        }
+    }
+
+    // Reading looks at 64 bytes at a time. Whatever stands across the edge of such a block
+    // (a "\r\n", a quote, a character of several bytes, a cut-off one, a record's end) must
+    // be read as the plain reading reads it: each case is tried at every place from a few
+    // bytes before the first and the second edge to a few after, with "x" in front.
+    void blockEdgesDoNotMatter_data()
+    {
+        QTest::addColumn<QByteArray>("across");
+        QTest::newRow("CRLF") << QByteArray("a\r\nb");
+        QTest::newRow("lone CR, then LF") << QByteArray("a\r\r\nb");
+        QTest::newRow("quoted CRLF") << QByteArray("\"a\r\nb\"\r\nc");
+        QTest::newRow("quoted lone CR") << QByteArray("\"a\rb\"\nc");
+        QTest::newRow("quote, break") << QByteArray("\"\"\n\"\n");
+        QTest::newRow("two bytes") << QByteArray("\xC3\xA4\xC3\xBC\n");
+        QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC\xE2\x82\xAC\n");
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x92\xB6\xF0\x9F\x92\xB6\n");
+        QTest::newRow("cut off by a break") << QByteArray("\xE2\x82\r\n\xAC");
+        QTest::newRow("cut off by a quoted break") << QByteArray("\"\xE2\x82\r\n\xAC\"");
+        QTest::newRow("stray continuation") << QByteArray("a\xBF\xBF"
+                                                          "b\n\xC3\xA4");
+        QTest::newRow("Windows-1252") << QByteArray("K\xE4se\r\n\xC3\xA4");
+        QTest::newRow("NUL") << QByteArray(" \0\n\0", 4);
+        QTest::newRow("blanks at the end") << QByteArray("a \t\xC2\xA0\r\n  \r\n");
+    }
+
+    void blockEdgesDoNotMatter()
+    {
+        QFETCH(QByteArray, across);
+        for (const qsizetype edge : {qsizetype(64), qsizetype(128)}) {
+            for (qsizetype before = edge - 10; before <= edge + 2; ++before) {
+                const QByteArray bytes = QByteArray(before, 'x') + across;
+                compareWithThePlainReading(bytes, qsizetype(1) << 20);
+                compareWithThePlainReading(bytes, 7);
+                compareWithThePlainReading("\xEF\xBB\xBF" + bytes, qsizetype(1) << 20);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+
+    // Long random files of the same kind, mostly long plain runs with now and then a special
+    // byte, so that blocks of every sort meet: those with nothing special, those with a
+    // character beyond ASCII only, those with line breaks.
+    void readsLongFilesAsThePlainReadingDoes()
+    {
+        const QList<QByteArray> pieces = {"\"",
+                                          "\",\"",
+                                          "\r\n",
+                                          "\n",
+                                          "\r",
+                                          " ",
+                                          "\t",
+                                          QByteArray(40, 'a'),
+                                          QByteArray(70, 'b'),
+                                          "\xC3\xA4",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F\x92\xB6",
+                                          "\xC2\xA0",
+                                          QByteArray(1, '\0')};
+        const QByteArrayView doubtfulBytes("\x80\xBF\xC0\xC1\xC2\xE0\xED\xA0\x9F\xF0\xF4"
+                                           "\x90\x8F\xF5\xFF");
+        std::mt19937 random(20261213);
+        for (int round = 0; round < 300; ++round) {
+            const QByteArray bytes =
+                randomBytes(random, int(random() % 2000), pieces, doubtfulBytes);
+            for (const qsizetype chunkSize : {qsizetype(13), qsizetype(1) << 20}) {
+                compareWithThePlainReading(bytes, chunkSize);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+
+    // The lines the memory guard counts while the bytes come in, in pieces of any size, are
+    // those of a count one byte after the other; the pieces and blocks may cut a "\r\n" or
+    // a line of blanks anywhere.
+    void countsLinesAsAPlainCountDoes()
+    {
+        const QList<QByteArray> pieces = {"\r",
+                                          "\n",
+                                          "\r\n",
+                                          " ",
+                                          "\t",
+                                          "\v",
+                                          "\f",
+                                          "a",
+                                          QByteArray(30, ' '),
+                                          QByteArray(50, 'c'),
+                                          "\xC3\xA4",
+                                          QByteArray(1, '\0')};
+        std::mt19937 random(13122026);
+        for (int round = 0; round < 400; ++round) {
+            const QByteArray bytes = randomBytes(random, int(random() % 700), pieces, "\x0B\x0E");
+            const LineCount expected = countOneByOne(bytes);
+            for (const qsizetype chunkSize :
+                 {qsizetype(1), qsizetype(2), qsizetype(63), qsizetype(64), qsizetype(1) << 20}) {
+                Zeilenzaehlung zaehlung;
+                for (qsizetype at = 0; at < bytes.size(); at += chunkSize)
+                    zaehlung.feed(QByteArrayView(bytes).sliced(at).first(
+                        std::min(chunkSize, bytes.size() - at)));
+                zaehlung.finish();
+                QCOMPARE(zaehlung.zeilen(), expected.lines);
+                QCOMPARE(zaehlung.zeilenMitText(), expected.withText);
+                QCOMPARE(zaehlung.leerlaeufe(), expected.runs);
             }
         }
     }
