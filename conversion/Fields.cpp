@@ -97,6 +97,8 @@ BlockMasks masksOf(const char* block, char separator)
 
 // Cutting a record into columns takes 64 bytes at a time, two blocks in one.
 constexpr qsizetype wideBlockSize = 64;
+// How far ahead of the block at hand cutting asks for bytes to be brought into the cache.
+constexpr qsizetype prefetchDistance = 1024;
 
 struct WideMasks
 {
@@ -196,7 +198,7 @@ void forEachField(QByteArrayView record, char separator,
 }
 
 void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFields& fields,
-                char separator)
+                char separator, const char* readableEnd)
 {
     fields.resize(qsizetype(columns.size()));
     if (columns.empty())
@@ -215,17 +217,27 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
     char tail[wideBlockSize];
     for (qsizetype block = 0; block < size && found < needed; block += wideBlockSize) {
         const char* bytes = text + block;
-        // The last piece of a record is looked at in a copy, filled up with bytes that are
-        // neither quotes nor separators.
+        // The last piece of a record is looked at where it stands when the bytes after it may
+        // be read, and what they hold is left aside; else in a copy, filled up with bytes
+        // that are neither quotes nor separators. (Reading the copy right after writing it
+        // stalls the processor: its loads cannot take their bytes from the writes in flight.)
+        quint64 inRecord = ~quint64(0);
         if (size - block < wideBlockSize) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, bytes, size_t(size - block));
-            bytes = tail;
+            if (readableEnd != nullptr && readableEnd - bytes >= wideBlockSize) {
+                inRecord = (quint64(1) << (size - block)) - 1;
+            } else {
+                std::memset(tail, 0, sizeof tail);
+                std::memcpy(tail, bytes, size_t(size - block));
+                bytes = tail;
+            }
         }
+        // The records are cut in the order they lie in memory, and mostly from memory rather
+        // than the cache: the bytes a few records on are asked for now.
+        __builtin_prefetch(text + block + prefetchDistance);
         const WideMasks masks = wideMasksOf(bytes, separator);
-        const quint64 quoted = runningParity(masks.quotes) ^ inQuotes;
+        const quint64 quoted = runningParity(masks.quotes & inRecord) ^ inQuotes;
         inQuotes = 0 - (quoted >> (wideBlockSize - 1));
-        for (quint64 separators = masks.separators & ~quoted; separators != 0;
+        for (quint64 separators = masks.separators & inRecord & ~quoted; separators != 0;
              separators &= separators - 1)
             ends[found++] = block + std::countr_zero(separators);
     }

@@ -25,8 +25,10 @@ void forEachField(QByteArrayView record, char separator,
 // Keeps only the fields whose numbers (counted from 1) `columns` lists, in ascending order
 // and without repeats: fields[k] is field columns[k] as cutFields cuts it, or a null view
 // when the record has fewer fields. The record is looked at only up to the last of them.
+// Where the bytes after the record may be read up to `readableEnd`, its end is looked at in
+// place rather than in a copy.
 void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFields& fields,
-                char separator = ',');
+                char separator = ',', const char* readableEnd = nullptr);
 
 // The separator of an export, told by its header: ";" when the header holds more semicolons
 // than commas outside quotes, else ",". A spreadsheet saving as German CSV writes ";".

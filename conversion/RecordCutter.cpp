@@ -70,18 +70,19 @@ std::optional<ShortValue> shortValue(QByteArrayView raw, const char* end)
 }
 
 // The value of a field of ASCII characters whose quotes, if any, enclose it: the bytes within
-// them. The bytes up to `end` may be read. Nothing for any other field.
-std::optional<QByteArrayView> plainAsciiValue(QByteArrayView raw, const char* end)
+// them. The bytes up to `end` may be read. A null view for any other field; the value of a
+// field is never null, an empty one included.
+QByteArrayView plainAsciiValue(QByteArrayView raw, const char* end)
 {
     if (const std::optional<ShortValue> value = shortValue(raw, end))
-        return value->ascii ? std::optional(value->bytes) : std::nullopt;
+        return value->ascii ? value->bytes : QByteArrayView();
     const std::optional<QByteArrayView> plain = plainValue(raw);
     if (!plain)
-        return std::nullopt;
+        return {};
     unsigned char any = 0;
     for (const char byte : *plain)
         any |= static_cast<unsigned char>(byte);
-    return any < 0x80 ? plain : std::nullopt;
+    return any < 0x80 ? *plain : QByteArrayView();
 }
 
 // Writes the text of a value's bytes to `out`, which has room for one unit per byte; gives
@@ -152,7 +153,7 @@ Pass::Pass(const Spaltenindex& spalten, std::initializer_list<Spalte> read)
 void RecordCutter::cut(qsizetype i, const Pass& pass)
 {
     const Satz satz = m_store.satz(i);
-    cutColumns(satz.bytes, pass.columns(), m_fields, m_separator);
+    cutColumns(satz.bytes, pass.columns(), m_fields, m_separator, satz.lesbarBis);
     m_windows1252 = satz.windows1252;
     m_readableEnd = satz.lesbarBis;
     m_pass = &pass;
@@ -205,16 +206,14 @@ void RecordCutter::writeValue(Spalte spalte, QString& into)
         into.resize(units);
 }
 
-std::optional<QLatin1StringView> RecordCutter::asciiValue(Spalte spalte) const
+QLatin1StringView RecordCutter::asciiValue(Spalte spalte) const
 {
     const qsizetype slot = m_pass->slot(spalte);
     // As value() has it: a column not read, or beyond the record's end, is empty.
     if (slot < 0 || m_fields[slot].isNull())
-        return QLatin1StringView();
-    const std::optional<QByteArrayView> plain = plainAsciiValue(m_fields[slot], m_readableEnd);
-    if (!plain)
-        return std::nullopt;
-    return QLatin1StringView(plain->data(), plain->size());
+        return QLatin1StringView("", qsizetype(0));
+    const QByteArrayView plain = plainAsciiValue(m_fields[slot], m_readableEnd);
+    return QLatin1StringView(plain.data(), plain.size());
 }
 
 std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)

@@ -80,15 +80,16 @@ public:
     // held by nobody else: a text that is kept goes there without a copy on the way.
     void writeValue(Spalte spalte, QString& into);
     // The same value as its bytes, where it needs no decoding: where it is ASCII and its quotes
-    // only enclose it, as most dates, times, amounts and codes are. Nothing for any other
-    // value, which value() then gives.
-    std::optional<QLatin1StringView> asciiValue(Spalte spalte) const;
+    // only enclose it, as most dates, times, amounts and codes are. A null view (data() is
+    // nullptr) for any other value, which value() then gives; the bytes of a value are never
+    // null, an empty one's included.
+    QLatin1StringView asciiValue(Spalte spalte) const;
     // Calls `read` with the value of a column: as its bytes where asciiValue gives them, as
     // decoded text otherwise. `read` takes both alike.
     template <typename Read> auto read(Spalte spalte, Read&& read)
     {
-        if (const std::optional<QLatin1StringView> ascii = asciiValue(spalte))
-            return read(*ascii);
+        if (const QLatin1StringView ascii = asciiValue(spalte); ascii.data() != nullptr)
+            return read(ascii);
         return read(value(spalte));
     }
     // The same, or nothing when the header has no such column.

@@ -145,13 +145,22 @@ private slots:
             for (qsizetype column = 1; column <= limit; ++column)
                 if (random() % 4 == 0)
                     columns.append(column);
-            cutColumns(bytes, columns, fields, separatorByte);
-            QCOMPARE(fields.size(), columns.size());
-            for (qsizetype k = 0; k < columns.size(); ++k) {
-                const qsizetype at = columns[k] - 1;
-                QCOMPARE(QString::fromUtf8(fields[k]), at < walked.size() ? walked[at] : QString());
-                // A field the record does not reach is null, one it reaches is not.
-                QCOMPARE(fields[k].isNull(), at >= walked.size());
+            // Also where the bytes after the record may be read: quotes and separators there
+            // belong to no field of it.
+            const QByteArray followed = bytes + QByteArray(64, '"') + QByteArray(64, separatorByte);
+            const QByteArrayView inPlace(followed.constData(), bytes.size());
+            for (const char* readableEnd : {static_cast<const char*>(nullptr),
+                                            followed.constData() + followed.size()}) {
+                cutColumns(readableEnd ? inPlace : QByteArrayView(bytes), columns, fields,
+                           separatorByte, readableEnd);
+                QCOMPARE(fields.size(), columns.size());
+                for (qsizetype k = 0; k < columns.size(); ++k) {
+                    const qsizetype at = columns[k] - 1;
+                    QCOMPARE(QString::fromUtf8(fields[k]),
+                             at < walked.size() ? walked[at] : QString());
+                    // A field the record does not reach is null, one it reaches is not.
+                    QCOMPARE(fields[k].isNull(), at >= walked.size());
+                }
             }
         }
     }
@@ -208,13 +217,13 @@ private slots:
             for (qsizetype k = 0; k < spalten.size(); ++k) {
                 const QString& value = written[i - 1][k];
                 // An ASCII value without quotes of its own comes as its bytes as well.
-                const std::optional<QLatin1StringView> ascii = cutter.asciiValue(spalten[k]);
+                const QLatin1StringView ascii = cutter.asciiValue(spalten[k]);
                 const bool plainAscii = !value.contains(u'"') &&
                                         std::all_of(value.cbegin(), value.cend(),
                                                     [](QChar c) { return c.unicode() < 0x80; });
-                QCOMPARE(ascii.has_value(), plainAscii);
-                if (ascii)
-                    QCOMPARE(QString(*ascii), value);
+                QCOMPARE(ascii.data() != nullptr, plainAscii);
+                if (plainAscii)
+                    QCOMPARE(QString(ascii), value);
                 QCOMPARE(cutter.value(spalten[k]).toString(), value);
             }
         }
