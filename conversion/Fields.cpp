@@ -97,8 +97,6 @@ BlockMasks masksOf(const char* block, char separator)
 
 // Cutting a record into columns takes 64 bytes at a time, two blocks in one.
 constexpr qsizetype wideBlockSize = 64;
-// How far ahead of the block at hand cutting asks for bytes to be brought into the cache.
-constexpr qsizetype prefetchDistance = 1024;
 
 struct WideMasks
 {

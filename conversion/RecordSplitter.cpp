@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 
+#include "Simd.h"
+
 namespace {
 
 // One pass over the bytes, a block of 64 at a time, finds the records and all that the store
@@ -25,6 +27,7 @@ public:
         m_from = m_next = base + start;
         m_utf8Next = m_from;
         for (char* block = m_from; block < m_end; block += byteBlockSize) {
+            __builtin_prefetch(block + prefetchDistance);
             const ByteMasks masks = m_end - block < byteBlockSize
                                         ? masksOfBlock(LastBlock(block, m_end).bytes())
                                         : masksOfBlock(block);
