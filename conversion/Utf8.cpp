@@ -71,6 +71,20 @@ qsizetype decodeUtf8(QByteArrayView bytes, char16_t* const begin)
         if (!decodeOne())
             return -1;
     }
+    // The last few bytes, taken with the sixteen that end the text: where those are all
+    // ASCII, the bytes before them gave a unit each, and are written again alike. That spares
+    // a loop whose length changes from text to text.
+    if (in < end && bytes.size() >= 16) {
+        const auto* const window = end - 16;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+        if (_mm_movemask_epi8(chunk) == 0) {
+            char16_t* const start = out - (in - window);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(start), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(start + 8), _mm_unpackhi_epi8(chunk, zero));
+            out = start + 16;
+            in = end;
+        }
+    }
 #endif
     while (in < end) {
         if (!decodeOne())
