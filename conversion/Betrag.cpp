@@ -16,7 +16,6 @@ template <typename Char> bool isDigit(Char c)
 struct OnlyChecked
 {
     template <typename Char> void digit(Char) {}
-    void zeros(qsizetype) {}
 };
 
 // Writes from `out` on and advances it; there must be room for two characters more than the
@@ -25,11 +24,6 @@ struct IntoText
 {
     QChar* out;
     template <typename Char> void digit(Char c) { *out++ = QChar(char16_t(c)); }
-    void zeros(qsizetype count)
-    {
-        while (count-- > 0)
-            *out++ = u'0';
-    }
 };
 
 // The hundredths as a number, without a check per digit: up to 18 digits fit a qint64 in any
@@ -43,11 +37,6 @@ struct IntoNumber
         value = value * 10 + unsigned(c - Char('0'));
         ++digits;
     }
-    void zeros(qsizetype count)
-    {
-        while (count-- > 0)
-            digit('0');
-    }
     bool mayBeTooLarge() const { return digits > 18; }
 };
 
@@ -60,11 +49,6 @@ struct IntoCheckedNumber
     {
         overflow |= __builtin_mul_overflow(value, 10u, &value);
         overflow |= __builtin_add_overflow(value, unsigned(c - Char('0')), &value);
-    }
-    void zeros(qsizetype count)
-    {
-        while (count-- > 0)
-            digit('0');
     }
     bool tooLarge() const
     {
@@ -123,7 +107,9 @@ bool readAmount(const Char* next, const Char* const end, Sink& sink, bool& ausge
     }
     if (next != end)
         return false;
-    sink.zeros(2 - decimals);
+    // Hundredths: the decimals not written are zeros.
+    for (; decimals < 2; ++decimals)
+        sink.digit(Char('0'));
     return true;
 }
 

@@ -46,14 +46,21 @@ template <typename Test> quint64 blockMask(const char* block, Test test)
 }
 #endif
 
-inline quint64 quotesOfBlock(const char* block)
+// The bytes of the block that are `wanted`.
+inline quint64 matchesOfBlock(const char* block, char wanted)
 {
 #ifdef UMBUCHAR_SSE2
-    return blockMask(block,
-                     [](__m128i bytes) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')); });
+    const __m128i lanes = _mm_set1_epi8(wanted);
+    return blockMask(block, [lanes](__m128i bytes) { return _mm_cmpeq_epi8(bytes, lanes); });
 #else
-    return blockMask(block, [](unsigned char byte) { return byte == '"'; });
+    const auto wantedByte = static_cast<unsigned char>(wanted);
+    return blockMask(block, [wantedByte](unsigned char byte) { return byte == wantedByte; });
 #endif
+}
+
+inline quint64 quotesOfBlock(const char* block)
+{
+    return matchesOfBlock(block, '"');
 }
 
 // The masks of the 64 bytes from `block`. Most blocks hold no special byte, which one test for

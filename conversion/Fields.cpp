@@ -1,10 +1,10 @@
 #include "Fields.h"
 
+#include "ByteBlocks.h"
 #include "QuoteParity.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <optional>
 
 #include "Simd.h"
@@ -60,64 +60,62 @@ void unquote(QByteArrayView rawField, QByteArray& value)
     value.truncate(out - begin);
 }
 
-// The record is looked at in blocks of 32 bytes. For each block two bit masks tell where the
+// The record is looked at in blocks of 64 bytes. For each block two bit masks tell where the
 // quotes and the separators stand; a running parity of the quotes then tells which separators
 // lie outside quotes, all without a branch per byte. Quotes and separators are ASCII, which
 // no byte of another UTF-8 character is, so the bytes can be cut as they are.
-constexpr qsizetype blockSize = 32;
-
-struct BlockMasks
-{
-    quint32 quotes = 0;     // bit k: byte k of the block is a double quote
-    quint32 separators = 0; // bit k: byte k is the separator
-};
-
-BlockMasks masksOf(const char* block, char separator)
-{
-    BlockMasks masks;
-#ifdef UMBUCHAR_SSE2
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(separator);
-    const auto* bytes = reinterpret_cast<const __m128i*>(block);
-    const __m128i low = _mm_loadu_si128(bytes);
-    const __m128i high = _mm_loadu_si128(bytes + 1);
-    const auto maskOf = [](__m128i sixteen, __m128i wanted) {
-        return quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted)));
-    };
-    masks.quotes = maskOf(low, quote) | maskOf(high, quote) << 16;
-    masks.separators = maskOf(low, comma) | maskOf(high, comma) << 16;
-#else
-    for (qsizetype k = 0; k < blockSize; ++k) {
-        masks.quotes |= quint32(block[k] == '"') << k;
-        masks.separators |= quint32(block[k] == separator) << k;
-    }
-#endif
-    return masks;
-}
-
-// Cutting a record into columns takes 64 bytes at a time, two blocks in one.
-constexpr qsizetype wideBlockSize = 64;
-
-struct WideMasks
-{
-    quint64 quotes = 0;
-    quint64 separators = 0;
-};
-
-WideMasks wideMasksOf(const char* bytes, char separator)
-{
-    const BlockMasks low = masksOf(bytes, separator);
-    const BlockMasks high = masksOf(bytes + blockSize, separator);
-    return {low.quotes | quint64(high.quotes) << 32,
-            low.separators | quint64(high.separators) << 32};
-}
 
 // Bit k of the result is set when bits 0 to k hold an odd number of set bits.
-template <typename Bits> Bits runningParity(Bits bits)
+quint64 runningParity(quint64 bits)
 {
-    for (unsigned shift = 1; shift < 8 * sizeof(Bits); shift *= 2)
+    for (unsigned shift = 1; shift < 64; shift *= 2)
         bits ^= bits << shift;
     return bits;
+}
+
+// The separators outside quotes among the 64 bytes from `bytes`, of those that `inRecord`
+// keeps. `inQuotes` (all bits set while a quote is open) is that of the block's start, and
+// becomes that of the next block's.
+quint64 fieldEndsOfBlock(const char* bytes, char separator, quint64 inRecord, quint64& inQuotes)
+{
+    // A separator is quoted when an odd number of quotes stands before it; a separator is no
+    // quote, so the parity up to and including its own place is the same.
+    const quint64 quoted = runningParity(quotesOfBlock(bytes) & inRecord) ^ inQuotes;
+    inQuotes = 0 - (quoted >> (byteBlockSize - 1));
+    return matchesOfBlock(bytes, separator) & inRecord & ~quoted;
+}
+
+// Calls `ends` with the field ends of each block of the record in turn (bit k: a separator
+// outside quotes at byte k of the block) and the block's place, until it returns true; gives
+// whether it did. The last piece of a record is looked at where it stands when the bytes
+// after it may be read (up to `readableEnd`), and what they hold is left aside; else in a
+// copy filled up with letters. (Reading a copy right after writing it stalls the processor:
+// its loads cannot take their bytes from the writes in flight.)
+template <typename BlockEnds>
+bool forEachBlock(QByteArrayView record, char separator, const char* readableEnd,
+                  BlockEnds&& ends)
+{
+    const char* const text = record.data();
+    const qsizetype size = record.size();
+    quint64 inQuotes = 0;
+    for (qsizetype block = 0; block < size; block += byteBlockSize) {
+        const char* const bytes = text + block;
+        // The records are cut in the order they lie in memory, and mostly from memory rather
+        // than the cache: the bytes a few records on are asked for now.
+        __builtin_prefetch(bytes + prefetchDistance);
+        quint64 blockEnds = 0;
+        if (size - block >= byteBlockSize) {
+            blockEnds = fieldEndsOfBlock(bytes, separator, ~quint64(0), inQuotes);
+        } else if (readableEnd != nullptr && readableEnd - bytes >= byteBlockSize) {
+            blockEnds = fieldEndsOfBlock(bytes, separator, bitsBefore(int(size - block)), inQuotes);
+        } else {
+            const LastBlock last(bytes, text + size);
+            blockEnds = fieldEndsOfBlock(last.bytes(), separator, ~quint64(0), inQuotes);
+        }
+        if (ends(blockEnds, block))
+            return true;
+    }
+    return false;
 }
 
 // Calls `fieldEnds` with the place of every separator outside quotes, in order, and at last
@@ -125,31 +123,15 @@ template <typename Bits> Bits runningParity(Bits bits)
 template <typename FieldEnds>
 void forEachFieldEnd(QByteArrayView record, char separator, FieldEnds&& fieldEnds)
 {
-    const char* const text = record.data();
-    const qsizetype size = record.size();
-    bool inQuotes = false; // at the start of the block at hand
-    qsizetype block = 0;
-    for (; block + blockSize <= size; block += blockSize) {
-        const BlockMasks masks = masksOf(text + block, separator);
-        // A separator is quoted when an odd number of quotes stands before it; a separator
-        // is no quote, so the parity up to and including its own place is the same.
-        const quint32 quoted = runningParity(masks.quotes) ^ (inQuotes ? ~0u : 0u);
-        inQuotes = (quoted >> (blockSize - 1)) & 1;
-        quint32 ends = masks.separators & ~quoted;
-        if (ends == 0)
-            continue;
+    const bool stopped = forEachBlock(record, separator, nullptr, [&](quint64 ends, qsizetype block) {
         for (; ends != 0; ends &= ends - 1) {
             if (fieldEnds(block + std::countr_zero(ends)))
-                return;
+                return true;
         }
-    }
-    for (qsizetype i = block; i < size; ++i) {
-        const char c = text[i];
-        inQuotes ^= c == '"';
-        if (c == separator && !inQuotes && fieldEnds(i))
-            return;
-    }
-    fieldEnds(size);
+        return false;
+    });
+    if (!stopped)
+        fieldEnds(record.size());
 }
 
 } // namespace
@@ -208,37 +190,15 @@ void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFi
     // quotes, noted a block at a time without a look at what they separate. The last field
     // of the record ends at its end instead.
     const qsizetype needed = columns.back();
-    QVarLengthArray<qsizetype, 128> endList(needed + wideBlockSize);
+    QVarLengthArray<qsizetype, 128> endList(needed + byteBlockSize);
     qsizetype* const ends = endList.data();
     qsizetype found = 0;
-    quint64 inQuotes = 0; // all bits set while a quote is open at the start of a block
-    char tail[wideBlockSize];
-    for (qsizetype block = 0; block < size && found < needed; block += wideBlockSize) {
-        const char* bytes = text + block;
-        // The last piece of a record is looked at where it stands when the bytes after it may
-        // be read, and what they hold is left aside; else in a copy, filled up with bytes
-        // that are neither quotes nor separators. (Reading the copy right after writing it
-        // stalls the processor: its loads cannot take their bytes from the writes in flight.)
-        quint64 inRecord = ~quint64(0);
-        if (size - block < wideBlockSize) {
-            if (readableEnd != nullptr && readableEnd - bytes >= wideBlockSize) {
-                inRecord = (quint64(1) << (size - block)) - 1;
-            } else {
-                std::memset(tail, 0, sizeof tail);
-                std::memcpy(tail, bytes, size_t(size - block));
-                bytes = tail;
-            }
-        }
-        // The records are cut in the order they lie in memory, and mostly from memory rather
-        // than the cache: the bytes a few records on are asked for now.
-        __builtin_prefetch(text + block + prefetchDistance);
-        const WideMasks masks = wideMasksOf(bytes, separator);
-        const quint64 quoted = runningParity(masks.quotes & inRecord) ^ inQuotes;
-        inQuotes = 0 - (quoted >> (wideBlockSize - 1));
-        for (quint64 separators = masks.separators & inRecord & ~quoted; separators != 0;
-             separators &= separators - 1)
-            ends[found++] = block + std::countr_zero(separators);
-    }
+    forEachBlock(QByteArrayView(text, size), separator, readableEnd,
+                 [&](quint64 blockEnds, qsizetype block) {
+                     for (; blockEnds != 0; blockEnds &= blockEnds - 1)
+                         ends[found++] = block + std::countr_zero(blockEnds);
+                     return found >= needed;
+                 });
     for (qsizetype k = 0; k < qsizetype(columns.size()); ++k) {
         const qsizetype field = columns[size_t(k)] - 1; // counted from 0 here
         if (field > found) {

@@ -102,18 +102,21 @@ qsizetype decodeValue(QByteArrayView bytes, bool windows1252, char16_t* out)
     return bytes.size();
 }
 
-// The text of a short ASCII value, widened 32 bytes at once; false, having written nothing,
-// for any other field. The bytes up to `end` may be read.
-bool decodeShortAscii(QByteArrayView raw, const char* end, FieldText& text)
+// The bytes of a field's value: as shortValue found them, or else as fieldValue gives them.
+QByteArrayView bytesOf(QByteArrayView raw, const std::optional<ShortValue>& shortOne,
+                       QByteArray& scratch)
 {
+    return shortOne ? shortOne->bytes : fieldValue(raw, scratch);
+}
+
+// The text of a short ASCII value, as shortValue found it: widened 32 bytes at once, which
+// may be read since the 33 from the field's start may.
+void widenShortAscii(QByteArrayView ascii, FieldText& text)
+{
+    text.resize(ascii.size());
 #ifdef UMBUCHAR_SSE2
-    const std::optional<ShortValue> value = shortValue(raw, end);
-    if (!value || !value->ascii)
-        return false;
-    // Thirty-two units are written whatever the length: the array holds 64 of its own. The
-    // 32 bytes from the value's start may be read, since the 33 from the field's start may.
-    text.resize(value->bytes.size());
-    const auto* in = reinterpret_cast<const __m128i*>(value->bytes.data());
+    // Thirty-two units are written whatever the length: the array holds 64 of its own.
+    const auto* in = reinterpret_cast<const __m128i*>(ascii.data());
     auto* out = reinterpret_cast<__m128i*>(text.data());
     const __m128i zero = _mm_setzero_si128();
     const __m128i first = _mm_loadu_si128(in);
@@ -122,12 +125,8 @@ bool decodeShortAscii(QByteArrayView raw, const char* end, FieldText& text)
     _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(first, zero));
     _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(second, zero));
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(second, zero));
-    return true;
 #else
-    Q_UNUSED(raw);
-    Q_UNUSED(end);
-    Q_UNUSED(text);
-    return false;
+    std::copy(ascii.begin(), ascii.end(), text.begin());
 #endif
 }
 
@@ -175,9 +174,12 @@ QStringView RecordCutter::value(Spalte spalte)
 
 void RecordCutter::decodeField(QByteArrayView raw, FieldText& text)
 {
-    if (decodeShortAscii(raw, m_readableEnd, text))
+    const std::optional<ShortValue> shortOne = shortValue(raw, m_readableEnd);
+    if (shortOne && shortOne->ascii) {
+        widenShortAscii(shortOne->bytes, text);
         return;
-    const QByteArrayView bytes = fieldValue(raw, m_unquoted);
+    }
+    const QByteArrayView bytes = bytesOf(raw, shortOne, m_unquoted);
     // Never more UTF-16 units than bytes.
     text.resize(bytes.size());
     text.resize(decodeValue(bytes, m_windows1252, text.data()));
@@ -194,8 +196,8 @@ void RecordCutter::writeValue(Spalte spalte, QString& into)
         overwrite(into, QStringView(m_texts[slot].data(), m_texts[slot].size()));
         return;
     }
-    const std::optional<ShortValue> shortOne = shortValue(m_fields[slot], m_readableEnd);
-    const QByteArrayView bytes = shortOne ? shortOne->bytes : fieldValue(m_fields[slot], m_unquoted);
+    const QByteArrayView raw = m_fields[slot];
+    const QByteArrayView bytes = bytesOf(raw, shortValue(raw, m_readableEnd), m_unquoted);
     // Never more UTF-16 units than bytes; a text held elsewhere too is copied first. Resizing
     // is a call, made only where the size changes.
     if (into.size() != bytes.size() || !into.isDetached())
@@ -214,13 +216,6 @@ QLatin1StringView RecordCutter::asciiValue(Spalte spalte) const
         return QLatin1StringView("", qsizetype(0));
     const QByteArrayView plain = plainAsciiValue(m_fields[slot], m_readableEnd);
     return QLatin1StringView(plain.data(), plain.size());
-}
-
-std::optional<QStringView> RecordCutter::ifColumn(Spalte spalte)
-{
-    if (!hat(spalte))
-        return std::nullopt;
-    return value(spalte);
 }
 
 bool RecordCutter::reaches(Spalte spalte) const

@@ -86,14 +86,12 @@ public:
     QLatin1StringView asciiValue(Spalte spalte) const;
     // Calls `read` with the value of a column: as its bytes where asciiValue gives them, as
     // decoded text otherwise. `read` takes both alike.
-    template <typename Read> auto read(Spalte spalte, Read&& read)
+    template <typename Reader> auto read(Spalte spalte, Reader&& reader)
     {
         if (const QLatin1StringView ascii = asciiValue(spalte); ascii.data() != nullptr)
-            return read(ascii);
-        return read(value(spalte));
+            return reader(ascii);
+        return reader(value(spalte));
     }
-    // The same, or nothing when the header has no such column.
-    std::optional<QStringView> ifColumn(Spalte spalte);
     // Whether the record cut last reaches the column at all: a row cut short does not.
     bool reaches(Spalte spalte) const;
     // The number of fields of record i, counted up to `limit`.
