@@ -481,6 +481,13 @@ private slots:
             << Bookings{buchung("05.03.2025", "12900", true, "Website-Zahlung", "Mietwagen")}
             << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 1, ohne Wirkung auf das "
                "Guthaben 0, fremde Währung 0; Summe: -129,00 €; Guthabenabgleich: stimmt";
+        // The memo types are told apart from bookings whatever the letter case.
+        QTest::newRow("an authorisation in another letter case")
+            << Rows{"03.03.2025,08:00:00,Mietwagen,autorisierung,EUR,\"-129,00\",0,,\"500,00\"",
+                    "05.03.2025,12:00:00,Mietwagen,Website-Zahlung,EUR,\"-129,00\",0,,\"371,00\""}
+            << Bookings{buchung("05.03.2025", "12900", true, "Website-Zahlung", "Mietwagen")}
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 1, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -129,00 €; Guthabenabgleich: stimmt";
         // A cancelled payment repeats the balance before it.
         QTest::newRow("a row whose balance did not move")
             << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,-5,0,,95",
@@ -651,6 +658,25 @@ private slots:
             << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
                "Guthaben 0, fremde Währung 0; Summe: -5,00 €; Guthabenabgleich: nicht prüfbar, "
                "Zeile 2 hat kein lesbares Guthaben";
+        // Twenty digits before the comma: more than any amount can hold, so no value at all.
+        QTest::newRow("and a balance too large to read")
+            << QStringList{"1.1.2024,10:00:00,A,Zahlung,EUR,\"-5,00\",0,A1,,"
+                           "\"99999999999999999999,00\""}
+            << true
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -5,00 €; Guthabenabgleich: nicht prüfbar, "
+               "Zeile 2 hat kein lesbares Guthaben";
+        QTest::newRow("more places that cannot be read than are named")
+            << QStringList{"1.1.2024,10 Uhr,A,Zahlung,EUR,-1,0,A1,,99",
+                           "2.1.2024,10 Uhr,B,Zahlung,EUR,-1,0,B1,,98",
+                           "3.1.2024,10 Uhr,C,Zahlung,EUR,-1,0,C1,,97",
+                           "4.1.2024,10 Uhr,D,Zahlung,EUR,-1,0,D1,,96",
+                           "5.1.2024,10:00:00,E,Zahlung,EUR,-1,0,E1,,offen"}
+            << true
+            << "Buchungen: 5 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -5,00 €; Guthabenabgleich: nicht prüfbar, "
+               "Zeile 2 hat keine lesbare Uhrzeit; Zeile 3 hat keine lesbare Uhrzeit; Zeile 4 "
+               "hat keine lesbare Uhrzeit (und 2 weitere Stellen)";
     }
 
     void tellsWhatTheSendWillDoBeforeTheFirstHandOff()

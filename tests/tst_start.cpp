@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -58,8 +59,10 @@ void prepareProbe(QProcess& probe, const QTemporaryDir& root)
 // is slow: it notes its process in `root`/skript and that of its child in `root`/kind, counts
 // its runs in `root`/anzahl when it begins and notes each one that ends in `root`/beendet.
 // Each run takes `seconds`, by default longer than the progress window waits before it
-// appears; on SIGTERM it runs `onTerm`, by default ending its child and itself. Then starts the
-// probe, which sends aktuelles-format.csv and ends the program as `how` says once the first run has
+// appears; on SIGTERM it runs `onTerm`, by default ending its child and itself. A SIGINT that
+// reaches it is noted in `root`/int, and the descriptors it was handed in `root`/fds, as `ls`
+// lists its own (the listing's handle on the folder is one of them). Then starts the probe,
+// which sends aktuelles-format.csv and ends the program as `how` says once the first run has
 // begun.
 bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2,
                    const QByteArray& onTerm = "kill $pid; exit 143")
@@ -81,6 +84,8 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
                  "trap '" +
                  onTerm +
                  "' TERM\n"
+                 "trap 'echo INT >> \"$dir/int\"' INT\n"
+                 "ls /proc/self/fd > \"$dir/fds\"\n"
                  "n=$(( $(cat \"$dir/anzahl\" 2>/dev/null || echo 0) + 1 ))\n"
                  "echo \"$n\" > \"$dir/anzahl\"\n"
                  "wait $pid\n"
@@ -90,8 +95,13 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
         return false;
 
     prepareProbe(probe, root);
-    // A process group of its own, as a terminal gives each program it starts.
-    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A process group of its own, as a terminal gives each program it starts, and none of the
+    // descriptors that this test inherited: the script's may then come from the program alone.
+    probe.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        for (int descriptor = 3; descriptor < 1024; ++descriptor)
+            ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    });
     probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
     return probe.waitForStarted(30000);
 }
@@ -247,6 +257,13 @@ private slots:
         QFile begun(root.filePath("anzahl"));
         QVERIFY(begun.open(QIODevice::ReadOnly));
         QCOMPARE(begun.readAll(), "1\n"); // and no second one began
+        // Ctrl+C in the terminal reached the program alone, which ended the run its own way.
+        QVERIFY(!QFile::exists(root.filePath("int")));
+        // Standard input, output and error, and nothing of the program's own: not the socket
+        // that carries its signals, not the record's database.
+        QFile descriptors(root.filePath("fds"));
+        QVERIFY(descriptors.open(QIODevice::ReadOnly));
+        QCOMPARE(descriptors.readAll(), "0\n1\n2\n3\n");
     }
 
     // A second signal ends the program at once, without the message, while the first one
