@@ -22,6 +22,7 @@ public:
 
     QStringList nextFiles;   // the file dialog's answers in turn; "" cancels
     QStringList fileFilters; // the filter of every file dialog shown
+    QStringList fileFolders; // the folder each file dialog opened in
     QStringList shownMessages;
     QStringList questions;      // every question asked before a send
     bool answerToSend = true;   // the answer to each: "Senden" or "Abbrechen"
@@ -34,9 +35,10 @@ public:
     std::chrono::milliseconds progressDelay{0};
     QList<QPair<qsizetype, qsizetype>> progressAsked; // (handed over, total)
 
-    QString openFile(QWidget*, const QString& nameFilter) override
+    QString openFile(QWidget*, const QString& nameFilter, const QString& folder) override
     {
         fileFilters.append(nameFilter);
+        fileFolders.append(folder);
         return nextFiles.isEmpty() ? QString() : nextFiles.takeFirst();
     }
 

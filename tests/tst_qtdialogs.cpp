@@ -232,17 +232,19 @@ private slots:
         parent.show();
         QStringList filters;
         QString title;
+        QString openedIn;
         QString chosen;
         bool stuck = false;
         answerModal(
             [&] {
-                chosen =
-                    QtDialogs().openFile(&parent, registeredFileType("special/any")->nameFilter());
+                chosen = QtDialogs().openFile(
+                    &parent, registeredFileType("special/any")->nameFilter(), folder.path());
             },
             [&](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(dialog);
                 filters = dialog->nameFilters();
+                openedIn = dialog->directory().absolutePath();
                 title = dialog->windowTitle();
                 dialog->selectFile(odd);
                 static_cast<QDialog*>(dialog)->accept(); // public in QDialog
@@ -250,6 +252,7 @@ private slots:
             stuck);
         QVERIFY(!stuck);
         QCOMPARE(filters, QStringList{"special/any (*)"});
+        QCOMPARE(openedIn, QDir(folder.path()).absolutePath());
         QCOMPARE(title, "Öffnen");
         QCOMPARE(chosen, odd);
     }
@@ -260,7 +263,7 @@ private slots:
         parent.show();
         QString chosen = "unverändert";
         bool stuck = false;
-        answerModal([&] { chosen = QtDialogs().openFile(&parent, "special/any (*)"); },
+        answerModal([&] { chosen = QtDialogs().openFile(&parent, "special/any (*)", QString()); },
                     [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }, stuck);
         QVERIFY(!stuck);
         QCOMPARE(chosen, QString());

@@ -33,9 +33,9 @@ class Dialogs
 public:
     virtual ~Dialogs() = default;
 
-    // The open-file dialog with one file-type filter (a Qt name filter). Gives the chosen
-    // file's absolute path, or the empty text when the user cancels.
-    virtual QString openFile(QWidget* parent, const QString& nameFilter) = 0;
+    // The open-file dialog with one file-type filter (a Qt name filter), opening in `folder`.
+    // Gives the chosen file's absolute path, or the empty text when the user cancels.
+    virtual QString openFile(QWidget* parent, const QString& nameFilter, const QString& folder) = 0;
 
     // Every text below is shown as plain text: a file name like "<b>x.csv" stays as it is.
 

@@ -7,10 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter)
+QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter, const QString& folder)
 {
     // No caption: Qt gives the dialog its own, translated title.
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), nameFilter);
+    return QFileDialog::getOpenFileName(parent, QString(), folder, nameFilter);
 }
 
 void QtDialogs::showMessage(QWidget* parent, const QString& text)

@@ -7,7 +7,7 @@
 class QtDialogs : public Dialogs
 {
 public:
-    QString openFile(QWidget* parent, const QString& nameFilter) override;
+    QString openFile(QWidget* parent, const QString& nameFilter, const QString& folder) override;
     void showMessage(QWidget* parent, const QString& text) override;
     bool askToSend(QWidget* parent, const QString& question) override;
     NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
