@@ -1,9 +1,15 @@
 // The menu bar: its tree, its items and that it is made once.
 
+#include "Fenster1.h"
+#include "FreshDataFolder.h"
 #include "Menue.h"
+#include "RecordingDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -38,9 +44,34 @@ QList<QPair<QString, QAction*>> tree(QMenuBar* bar)
     return items;
 }
 
+QAction* item(const char* name)
+{
+    return Menü::shared()->findChild<QAction*>(name);
+}
+
+// Which of "Undo", "Ausschneiden", "Kopieren", "Einfügen", "Löschen" are enabled, as a text
+// like "U-C--".
+QString enabledEditItems()
+{
+    QString shown;
+    for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"})
+        shown += item(name)->isEnabled() ? QChar(QLatin1Char(name[4])) : QChar(u'-');
+    return shown;
+}
+
+enum class Stand
+{
+    Leer,
+    Getippt,
+    AllesAusgewaehlt,
+    TeilAusgewaehlt,
+    FokusAufKnopf,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Stand)
 
 class TestMenue : public QObject
 {
@@ -110,6 +141,114 @@ private slots:
         QCOMPARE(Menü::shared(), first);
         QCOMPARE(first->actions().size(), 4);
         QCOMPARE(first->parentWidget(), nullptr);
+    }
+
+    // The items act on the focused text field and are enabled only where they can do
+    // something there: the letters of those enabled, "-" for each disabled one.
+    void editItemsFollowTheFocusedField_data()
+    {
+        QTest::addColumn<Stand>("stand");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("enabled");
+
+        QTest::newRow("empty field, empty clipboard") << Stand::Leer << "" << "-----";
+        QTest::newRow("empty field, text to paste") << Stand::Leer << "Giro" << "---P-";
+        QTest::newRow("typed, nothing selected") << Stand::Getippt << "" << "U----";
+        QTest::newRow("typed, text to paste") << Stand::Getippt << "Giro" << "U--P-";
+        QTest::newRow("a name selected") << Stand::AllesAusgewaehlt << "" << "-CC-C";
+        QTest::newRow("part of a typed name selected")
+            << Stand::TeilAusgewaehlt << "Giro" << "UCCPC";
+        QTest::newRow("focus on a button") << Stand::FokusAufKnopf << "Giro" << "-----";
+    }
+
+    void editItemsFollowTheFocusedField()
+    {
+        QFETCH(Stand, stand);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, enabled);
+
+        FreshDataFolder daten;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.ed_Kontoname();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QGuiApplication::clipboard()->setText(clipboard);
+
+        if (stand == Stand::Getippt || stand == Stand::TeilAusgewaehlt)
+            QTest::keyClicks(field, "Girokonto");
+        if (stand == Stand::AllesAusgewaehlt || stand == Stand::FokusAufKnopf) {
+            field->setText("Girokonto");
+            field->selectAll();
+        }
+        if (stand == Stand::TeilAusgewaehlt)
+            field->setSelection(0, 4);
+        if (stand == Stand::FokusAufKnopf)
+            window.btn_datei()->setFocus();
+        QCOMPARE(enabledEditItems(), enabled);
+    }
+
+    void editItemsActOnTheField()
+    {
+        FreshDataFolder daten;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.ed_Kontoname();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+
+        QTest::keyClicks(field, "Girokonto");
+        field->setSelection(0, 4);
+        item("EditCopy")->trigger();
+        QCOMPARE(clipboard->text(), "Giro");
+        QCOMPARE(field->text(), "Girokonto");
+        item("EditCut")->trigger();
+        QCOMPARE(field->text(), "konto");
+        QCOMPARE(clipboard->text(), "Giro");
+        field->end(false);
+        item("EditPaste")->trigger();
+        QCOMPARE(field->text(), "kontoGiro");
+        item("EditUndo")->trigger();
+        QCOMPARE(field->text(), "konto");
+        field->selectAll();
+        item("EditClear")->trigger();
+        QCOMPARE(field->text(), "");
+        QCOMPARE(clipboard->text(), "Giro");
+        QCOMPARE(enabledEditItems(), "U--P-");
+    }
+
+    // Each key does its work once: the field takes it before the menu item, enabled or not.
+    void shortcutsKeepWorkingInTheField()
+    {
+        FreshDataFolder daten;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.ed_Kontoname();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+
+        QTest::keyClicks(field, "Giro");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), "Giro");
+        QTest::keyClick(field, Qt::Key_End);
+        QVERIFY(item("EditPaste")->isEnabled());
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), "GiroGiro");
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), "Giro");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(field->text(), "");
+        QCOMPARE(clipboard->text(), "Giro");
     }
 
     void quitItemEndsTheApplication()
