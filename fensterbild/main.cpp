@@ -24,6 +24,8 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     }
+    void showHelp(QWidget*, const QString&, const QString&) override {}
+    void showAbout(QWidget*, const QString&, const QString&) override {}
     void showModally(QDialog&) override {}
     bool askToSend(QWidget*, const QString&) override { return false; }
     NochEinmal askToSendAgain(QWidget*, const QString&, qsizetype, qsizetype) override

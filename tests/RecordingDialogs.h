@@ -30,6 +30,8 @@ public:
     NochEinmal answerToSendAgain = NochEinmal::NurNeue;
     QList<QPair<qsizetype, qsizetype>> offeredAgain; // (new, all) of each
     QList<Confirmation> confirmations;
+    QList<QPair<QString, QString>> helpShown;  // (title, text) of each guide shown
+    QList<QPair<QString, QString>> aboutShown; // (title, text) of each about box
     qsizetype cancelWhenHandedOver = -1;
     bool realProgress = false; // Qt's progress dialog instead, shown after `progressDelay`
     std::chrono::milliseconds progressDelay{0};
@@ -56,6 +58,16 @@ public:
         questionsAgain.append(question);
         offeredAgain.append({neue, alle});
         return answerToSendAgain;
+    }
+
+    void showHelp(QWidget*, const QString& title, const QString& html) override
+    {
+        helpShown.append({title, html});
+    }
+
+    void showAbout(QWidget*, const QString& title, const QString& text) override
+    {
+        aboutShown.append({title, text});
     }
 
     // Shows the window as a user would see it and presses Return, which must close it.

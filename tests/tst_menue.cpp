@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum class Kind { Menu, Item, Separator, QuitItem, ApplicationMenuItem };
+enum class Kind { Menu, Item, Separator, QuitItem, ApplicationMenuItem, AboutItem };
 
 Kind kindOf(QAction* action)
 {
@@ -27,6 +28,8 @@ Kind kindOf(QAction* action)
         return Kind::QuitItem;
     if (action->menuRole() == QAction::ApplicationSpecificRole)
         return Kind::ApplicationMenuItem;
+    if (action->menuRole() == QAction::AboutRole)
+        return Kind::AboutItem;
     return Kind::Item;
 }
 
@@ -106,6 +109,10 @@ private slots:
         row("3.7", "UntitledMenu6", Kind::Item, "", none);
         row("3.8", "UntitledMenu5", Kind::ApplicationMenuItem, "", none);
         row("4", "UntitledMenu4", Kind::Menu, "", none);
+        row("5", "HelpMenu", Kind::Menu, "Hilfe", none);
+        row("5.1", "HelpUmbuchar", Kind::Item, "Umbuchar-Hilfe",
+            QKeySequence(QKeySequence::HelpContents));
+        row("5.2", "HelpAbout", Kind::AboutItem, "Über Umbuchar", none);
     }
 
     void tree()
@@ -117,7 +124,7 @@ private slots:
         QFETCH(QKeySequence, shortcut);
 
         const auto items = ::tree(Menü::shared());
-        QCOMPARE(items.size(), 14);
+        QCOMPARE(items.size(), 17);
         const auto at = std::find_if(items.begin(), items.end(),
                                      [&](const auto& item) { return item.first == position; });
         QVERIFY(at != items.end());
@@ -139,7 +146,7 @@ private slots:
     {
         Menü* first = Menü::shared();
         QCOMPARE(Menü::shared(), first);
-        QCOMPARE(first->actions().size(), 4);
+        QCOMPARE(first->actions().size(), 5);
         QCOMPARE(first->parentWidget(), nullptr);
     }
 
@@ -249,6 +256,36 @@ private slots:
         QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(field->text(), "");
         QCOMPARE(clipboard->text(), "Giro");
+    }
+
+    // Both open their windows through the main window's dialogs; a second window stays out.
+    void helpItemsShowTheGuideAndAbout()
+    {
+        FreshDataFolder daten;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        RecordingDialogs dialogsOfAnother;
+        Fenster1 another(dialogsOfAnother);
+
+        item("HelpUmbuchar")->trigger();
+        QCOMPARE(dialogs.helpShown.size(), 1);
+        const auto [title, guide] = dialogs.helpShown.first();
+        QCOMPARE(title, "Umbuchar-Hilfe");
+        for (const QString& told :
+             {QString("Aktivitäten → Berichte → Aktivitätsdownload"), QString("„CSV“"),
+              QString("„Guthaben-relevant“"), QString("„Alle Transaktionen“"),
+              QString("Trotzdem senden?"), QString("Nur die neuen senden"),
+              QDir::toNativeSeparators(daten.filePath("Umbuchar/uebergaben.sqlite"))})
+            QVERIFY2(guide.contains(told), qPrintable(told));
+
+        item("HelpAbout")->trigger();
+        QCOMPARE(dialogs.aboutShown.size(), 1);
+        QCOMPARE(dialogs.aboutShown.first().first, "Über Umbuchar");
+        QVERIFY(dialogs.aboutShown.first().second.startsWith("Umbuchar 1.0.0\n"));
+
+        QVERIFY(dialogsOfAnother.helpShown.isEmpty());
+        QVERIFY(dialogsOfAnother.aboutShown.isEmpty());
+        QVERIFY(dialogs.shownMessages.isEmpty());
     }
 
     void quitItemEndsTheApplication()

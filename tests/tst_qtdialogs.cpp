@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <QTimer>
 #include <optional>
@@ -267,6 +268,56 @@ private slots:
                     [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }, stuck);
         QVERIFY(!stuck);
         QCOMPARE(chosen, QString());
+    }
+
+    // The guide stays open beside the main window, which can still be used; asked for again,
+    // it is the same window, and it goes with the main window.
+    void guideOpensBesideTheWindowOnce()
+    {
+        auto parent = std::make_unique<QWidget>();
+        parent->show();
+        const QString guide = "<h2>Umbuchar-Hilfe</h2><p>Aktivitätsdownload als „CSV“</p>";
+        QtDialogs().showHelp(parent.get(), "Umbuchar-Hilfe", guide);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        auto* shown = parent->findChild<QDialog*>("Hilfe");
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->isWindow());
+        QCOMPARE(shown->windowTitle(), "Umbuchar-Hilfe");
+        auto* text = shown->findChild<QTextBrowser*>("Hilfetext");
+        QVERIFY(text);
+        QVERIFY(text->toPlainText().contains("Aktivitätsdownload als „CSV“"));
+        QVERIFY(!text->toPlainText().contains("<h2>"));
+
+        QtDialogs().showHelp(parent.get(), "Umbuchar-Hilfe", guide);
+        QCOMPARE(parent->findChildren<QDialog*>("Hilfe").size(), 1);
+        QPointer<QDialog> same = shown;
+        parent.reset();
+        QVERIFY(!same);
+    }
+
+    void aboutBoxShowsTheVersionWithOneButton()
+    {
+        QWidget parent;
+        parent.show();
+        QString title;
+        QString text;
+        int buttons = 0;
+        bool stuck = false;
+        answerModal([&] { QtDialogs().showAbout(&parent, "Über Umbuchar", "Umbuchar 1.0.0"); },
+                    [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        QVERIFY(box);
+                        title = box->windowTitle();
+                        text = box->text();
+                        buttons = int(box->buttons().size());
+                        box->buttons().first()->click();
+                    },
+                    stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(title, "Über Umbuchar");
+        QCOMPARE(text, "Umbuchar 1.0.0");
+        QCOMPARE(buttons, 1);
     }
 
     void quickSendShowsNoProgress()

@@ -52,6 +52,13 @@ public:
     virtual NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
                                       qsizetype alle) = 0;
 
+    // The guide `html` (rich text) in a window of its own titled `title`, which stays open
+    // beside the main window; returns at once. Asked again, the open guide comes to the front.
+    virtual void showHelp(QWidget* parent, const QString& title, const QString& html) = 0;
+
+    // The modal box "Über Umbuchar" with `text`, returning once it is dismissed.
+    virtual void showAbout(QWidget* parent, const QString& title, const QString& text) = 0;
+
     // Shows `window` modally and returns once it has closed.
     virtual void showModally(QDialog& window) = 0;
 

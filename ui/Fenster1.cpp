@@ -5,17 +5,20 @@
 #include "Einstellungen.h"
 #include "ExportReader.h"
 #include "FileType.h"
+#include "Hilfe.h"
 #include "Laufsteuerung.h"
 #include "Menue.h"
 #include "Points.h"
 #include "QtDialogs.h"
 #include "SendRecord.h"
+#include "Uebergabeprotokoll.h"
 #include "buchungViaTZ2.h"
 #include "buchung_erzeugen.h"
 #include "wBestaetigung.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -110,6 +113,33 @@ Fenster1::Fenster1(Dialogs& dialogs, Lieferung lieferung)
     // The main window is the one there is: files opened from the Finder or the Dock go to it.
     if (!sharedWindow)
         sharedWindow = this;
+    // The help items open their windows through this window's dialogs; only the main window
+    // answers them, should a second window exist.
+    const Menü* menu = Menü::shared();
+    connect(menu->findChild<QAction*>(QStringLiteral("HelpUmbuchar")), &QAction::triggered, this,
+            [this] {
+                if (sharedWindow == this)
+                    hilfeZeigen();
+            });
+    connect(menu->findChild<QAction*>(QStringLiteral("HelpAbout")), &QAction::triggered, this,
+            [this] {
+                if (sharedWindow == this)
+                    ueberZeigen();
+            });
+}
+
+void Fenster1::hilfeZeigen()
+{
+    meldeFehler([this] {
+        m_dialogs.showHelp(this, QStringLiteral("Umbuchar-Hilfe"),
+                           anleitung(QDir::toNativeSeparators(Uebergabeprotokoll::standardPfad())));
+    });
+}
+
+void Fenster1::ueberZeigen()
+{
+    meldeFehler(
+        [this] { m_dialogs.showAbout(this, QStringLiteral("Über Umbuchar"), ueberUmbuchar()); });
 }
 
 Fenster1::~Fenster1()

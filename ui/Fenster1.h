@@ -100,6 +100,8 @@ private:
     template <typename Handler>
     void meldeFehler(Handler&& handler);
     void senden();
+    void hilfeZeigen();
+    void ueberZeigen();
     QString startordner() const;
     // Shows and loads the file `f`, which is set: what choosing a file does after the dialog.
     void dateiUebernehmen();

@@ -34,6 +34,7 @@ Menü::Menü() : QMenuBar(nullptr)
     Untitled1();
     Untitled2();
     Untitled3();
+    Hilfe();
 
     // What the editing items can do changes with the focus, with the field's text and
     // selection, and with the clipboard.
@@ -112,6 +113,16 @@ void Menü::Untitled2()
 void Menü::Untitled3()
 {
     addTopMenu(QStringLiteral("UntitledMenu4"), QString());
+}
+
+void Menü::Hilfe()
+{
+    const QString hilfe = QStringLiteral("HelpMenu");
+    addTopMenu(hilfe, QStringLiteral("Hilfe"));
+    addItem(hilfe, QStringLiteral("HelpUmbuchar"), QStringLiteral("Umbuchar-Hilfe"),
+            QKeySequence(QKeySequence::HelpContents));
+    addItem(hilfe, QStringLiteral("HelpAbout"), QStringLiteral("Über Umbuchar"), QKeySequence(),
+            QAction::AboutRole);
 }
 
 void Menü::addTopMenu(const QString& name, const QString& text)

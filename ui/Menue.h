@@ -12,7 +12,8 @@ class QMainWindow;
 // The application's one menu bar: a text-less menu, "Ablage" with the quit item, "Bearbeiten"
 // with the editing items, and a second text-less menu. Built once, never rebuilt: the quit
 // item runs Qt's quit command, and the editing items act on the text field that has the focus,
-// enabled only where they can do something there.
+// enabled only where they can do something there. Last comes "Hilfe" with the guide and
+// "Über Umbuchar" (which macOS shows in the application menu); the main window answers those.
 class Menü : public QMenuBar
 {
 public:
@@ -35,6 +36,7 @@ private:
     void Untitled1();
     void Untitled2();
     void Untitled3();
+    void Hilfe();
 
     void addTopMenu(const QString& name, const QString& text);
     QAction* addItem(const QString& menuName, const QString& name, const QString& text,

@@ -12,6 +12,8 @@ public:
     bool askToSend(QWidget* parent, const QString& question) override;
     NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
                               qsizetype alle) override;
+    void showHelp(QWidget* parent, const QString& title, const QString& html) override;
+    void showAbout(QWidget* parent, const QString& title, const QString& text) override;
     void showModally(QDialog& window) override;
     std::unique_ptr<SendProgress> startProgress(QWidget* parent,
                                                 std::function<void()> abbrechen) override;
