@@ -19,11 +19,13 @@ class ScriptedDialogs : public Dialogs
 public:
     explicit ScriptedDialogs(QString file) : m_file(std::move(file)) {}
 
-    QString openFile(QWidget*, const QString&) override { return m_file; }
+    QString openFile(QWidget*, const QString&, const QString&) override { return m_file; }
     void showMessage(QWidget*, const QString& text) override
     {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     }
+    void showHelp(QWidget*, const QString&, const QString&) override {}
+    void showAbout(QWidget*, const QString&, const QString&) override {}
     void showModally(QDialog&) override {}
     bool askToSend(QWidget*, const QString&) override { return false; }
     NochEinmal askToSendAgain(QWidget*, const QString&, qsizetype, qsizetype) override
@@ -57,6 +59,8 @@ int main(int argc, char** argv)
     ScriptedDialogs dialogs(argc == 4 ? QString::fromLocal8Bit(argv[2]) : QString());
     Fenster1 window(dialogs, [](const Buchungssatz&) {});
     window.show();
+    // The picture shows what is given here, not the name remembered from the last send.
+    window.ed_Kontoname()->clear();
     if (argc == 4) {
         window.btn_datei_Action();
         window.ed_Kontoname()->setText(QString::fromLocal8Bit(argv[3]));

@@ -22,6 +22,7 @@ public:
 
     QStringList nextFiles;   // the file dialog's answers in turn; "" cancels
     QStringList fileFilters; // the filter of every file dialog shown
+    QStringList fileFolders; // the folder each file dialog opened in
     QStringList shownMessages;
     QStringList questions;      // every question asked before a send
     bool answerToSend = true;   // the answer to each: "Senden" or "Abbrechen"
@@ -29,14 +30,17 @@ public:
     NochEinmal answerToSendAgain = NochEinmal::NurNeue;
     QList<QPair<qsizetype, qsizetype>> offeredAgain; // (new, all) of each
     QList<Confirmation> confirmations;
+    QList<QPair<QString, QString>> helpShown;  // (title, text) of each guide shown
+    QList<QPair<QString, QString>> aboutShown; // (title, text) of each about box
     qsizetype cancelWhenHandedOver = -1;
     bool realProgress = false; // Qt's progress dialog instead, shown after `progressDelay`
     std::chrono::milliseconds progressDelay{0};
     QList<QPair<qsizetype, qsizetype>> progressAsked; // (handed over, total)
 
-    QString openFile(QWidget*, const QString& nameFilter) override
+    QString openFile(QWidget*, const QString& nameFilter, const QString& folder) override
     {
         fileFilters.append(nameFilter);
+        fileFolders.append(folder);
         return nextFiles.isEmpty() ? QString() : nextFiles.takeFirst();
     }
 
@@ -54,6 +58,16 @@ public:
         questionsAgain.append(question);
         offeredAgain.append({neue, alle});
         return answerToSendAgain;
+    }
+
+    void showHelp(QWidget*, const QString& title, const QString& html) override
+    {
+        helpShown.append({title, html});
+    }
+
+    void showAbout(QWidget*, const QString& title, const QString& text) override
+    {
+        aboutShown.append({title, text});
     }
 
     // Shows the window as a user would see it and presses Return, which must close it.

@@ -303,8 +303,8 @@ private slots:
         QCOMPARE(next.menuWidget(), menu);
         QVERIFY(menu->isVisible());
 #endif
-        QCOMPARE(menu->actions().size(), 4);
-        QCOMPARE(menu->findChildren<QMenu*>().size(), 4);
+        QCOMPARE(menu->actions().size(), 5);
+        QCOMPARE(menu->findChildren<QMenu*>().size(), 5);
     }
 
 private:

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <QTimer>
 #include <optional>
@@ -232,17 +233,19 @@ private slots:
         parent.show();
         QStringList filters;
         QString title;
+        QString openedIn;
         QString chosen;
         bool stuck = false;
         answerModal(
             [&] {
-                chosen =
-                    QtDialogs().openFile(&parent, registeredFileType("special/any")->nameFilter());
+                chosen = QtDialogs().openFile(
+                    &parent, registeredFileType("special/any")->nameFilter(), folder.path());
             },
             [&](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(dialog);
                 filters = dialog->nameFilters();
+                openedIn = dialog->directory().absolutePath();
                 title = dialog->windowTitle();
                 dialog->selectFile(odd);
                 static_cast<QDialog*>(dialog)->accept(); // public in QDialog
@@ -250,6 +253,7 @@ private slots:
             stuck);
         QVERIFY(!stuck);
         QCOMPARE(filters, QStringList{"special/any (*)"});
+        QCOMPARE(openedIn, QDir(folder.path()).absolutePath());
         QCOMPARE(title, "Öffnen");
         QCOMPARE(chosen, odd);
     }
@@ -260,10 +264,60 @@ private slots:
         parent.show();
         QString chosen = "unverändert";
         bool stuck = false;
-        answerModal([&] { chosen = QtDialogs().openFile(&parent, "special/any (*)"); },
+        answerModal([&] { chosen = QtDialogs().openFile(&parent, "special/any (*)", QString()); },
                     [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }, stuck);
         QVERIFY(!stuck);
         QCOMPARE(chosen, QString());
+    }
+
+    // The guide stays open beside the main window, which can still be used; asked for again,
+    // it is the same window, and it goes with the main window.
+    void guideOpensBesideTheWindowOnce()
+    {
+        auto parent = std::make_unique<QWidget>();
+        parent->show();
+        const QString guide = "<h2>Umbuchar-Hilfe</h2><p>Aktivitätsdownload als „CSV“</p>";
+        QtDialogs().showHelp(parent.get(), "Umbuchar-Hilfe", guide);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        auto* shown = parent->findChild<QDialog*>("Hilfe");
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->isWindow());
+        QCOMPARE(shown->windowTitle(), "Umbuchar-Hilfe");
+        auto* text = shown->findChild<QTextBrowser*>("Hilfetext");
+        QVERIFY(text);
+        QVERIFY(text->toPlainText().contains("Aktivitätsdownload als „CSV“"));
+        QVERIFY(!text->toPlainText().contains("<h2>"));
+
+        QtDialogs().showHelp(parent.get(), "Umbuchar-Hilfe", guide);
+        QCOMPARE(parent->findChildren<QDialog*>("Hilfe").size(), 1);
+        QPointer<QDialog> same = shown;
+        parent.reset();
+        QVERIFY(!same);
+    }
+
+    void aboutBoxShowsTheVersionWithOneButton()
+    {
+        QWidget parent;
+        parent.show();
+        QString title;
+        QString text;
+        int buttons = 0;
+        bool stuck = false;
+        answerModal([&] { QtDialogs().showAbout(&parent, "Über Umbuchar", "Umbuchar 1.0.0"); },
+                    [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        QVERIFY(box);
+                        title = box->windowTitle();
+                        text = box->text();
+                        buttons = int(box->buttons().size());
+                        box->buttons().first()->click();
+                    },
+                    stuck);
+        QVERIFY(!stuck);
+        QCOMPARE(title, "Über Umbuchar");
+        QCOMPARE(text, "Umbuchar 1.0.0");
+        QCOMPARE(buttons, 1);
     }
 
     void quickSendShowsNoProgress()

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(window->menuWidget(), topLevelBeforeLoop.first());
 #endif
         QCOMPARE(Menü::shared(), topLevelBeforeLoop.first());
-        QCOMPARE(Menü::shared()->findChildren<QMenu*>().size(), 4);
+        QCOMPARE(Menü::shared()->findChildren<QMenu*>().size(), 5);
     }
 
     void applicationObjectHasVersion100()

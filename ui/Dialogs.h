@@ -33,9 +33,9 @@ class Dialogs
 public:
     virtual ~Dialogs() = default;
 
-    // The open-file dialog with one file-type filter (a Qt name filter). Gives the chosen
-    // file's absolute path, or the empty text when the user cancels.
-    virtual QString openFile(QWidget* parent, const QString& nameFilter) = 0;
+    // The open-file dialog with one file-type filter (a Qt name filter), opening in `folder`.
+    // Gives the chosen file's absolute path, or the empty text when the user cancels.
+    virtual QString openFile(QWidget* parent, const QString& nameFilter, const QString& folder) = 0;
 
     // Every text below is shown as plain text: a file name like "<b>x.csv" stays as it is.
 
@@ -51,6 +51,13 @@ public:
     // and "Abbrechen", which is then also the default.
     virtual NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
                                       qsizetype alle) = 0;
+
+    // The guide `html` (rich text) in a window of its own titled `title`, which stays open
+    // beside the main window; returns at once. Asked again, the open guide comes to the front.
+    virtual void showHelp(QWidget* parent, const QString& title, const QString& html) = 0;
+
+    // The modal box "Über Umbuchar" with `text`, returning once it is dismissed.
+    virtual void showAbout(QWidget* parent, const QString& title, const QString& text) = 0;
 
     // Shows `window` modally and returns once it has closed.
     virtual void showModally(QDialog& window) = 0;

@@ -2,28 +2,36 @@
 
 #include "DeliveryError.h"
 #include "Dialogs.h"
+#include "Einstellungen.h"
 #include "ExportReader.h"
 #include "FileType.h"
+#include "Hilfe.h"
 #include "Laufsteuerung.h"
 #include "Menue.h"
 #include "Points.h"
 #include "QtDialogs.h"
 #include "SendRecord.h"
+#include "Uebergabeprotokoll.h"
 #include "buchungViaTZ2.h"
 #include "buchung_erzeugen.h"
 #include "wBestaetigung.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <limits>
 
@@ -67,6 +75,20 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const
     return place(new QLabel(text, parent), name, geometry);
 }
 
+// The dragged files: every item must be a local file, or nothing here is for the window.
+QStringList abgelegteDateien(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    QStringList dateien;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        dateien.append(url.toLocalFile());
+    }
+    return dateien;
+}
+
 } // namespace
 
 Fenster1* Fenster1::shared()
@@ -86,6 +108,38 @@ Fenster1::Fenster1(Dialogs& dialogs, Lieferung lieferung)
 {
     Layout();
     erzeugeSteuerelemente();
+    setAcceptDrops(true);
+    ed_Kontoname()->installEventFilter(this);
+    // The main window is the one there is: files opened from the Finder or the Dock go to it.
+    if (!sharedWindow)
+        sharedWindow = this;
+    // The help items open their windows through this window's dialogs; only the main window
+    // answers them, should a second window exist.
+    const Menü* menu = Menü::shared();
+    connect(menu->findChild<QAction*>(QStringLiteral("HelpUmbuchar")), &QAction::triggered, this,
+            [this] {
+                if (sharedWindow == this)
+                    hilfeZeigen();
+            });
+    connect(menu->findChild<QAction*>(QStringLiteral("HelpAbout")), &QAction::triggered, this,
+            [this] {
+                if (sharedWindow == this)
+                    ueberZeigen();
+            });
+}
+
+void Fenster1::hilfeZeigen()
+{
+    meldeFehler([this] {
+        m_dialogs.showHelp(this, QStringLiteral("Umbuchar-Hilfe"),
+                           anleitung(QDir::toNativeSeparators(Uebergabeprotokoll::standardPfad())));
+    });
+}
+
+void Fenster1::ueberZeigen()
+{
+    meldeFehler(
+        [this] { m_dialogs.showAbout(this, QStringLiteral("Über Umbuchar"), ueberUmbuchar()); });
 }
 
 Fenster1::~Fenster1()
@@ -126,6 +180,10 @@ void Fenster1::erzeugeSteuerelemente()
     auto* kontoname =
         place(new QLineEdit(content), QStringLiteral("ed_Kontoname"), {159, 106, 214, 22});
     kontoname->setMaxLength(std::numeric_limits<int>::max());
+    // The name of last month's send, selected: mostly it is right, and where it is not, the
+    // first key typed replaces it.
+    kontoname->setText(gemerkterKontoname());
+    kontoname->selectAll();
 
     label(content, QStringLiteral("StaticText2"), {20, 106, 112, 20},
           QStringLiteral("Name des Kontos:"));
@@ -317,12 +375,87 @@ void Fenster1::btn_datei_Action()
     meldeFehler([this] {
         const std::optional<FileType> typ = registeredFileType(dateityp);
         // A cancelled dialog leaves no file chosen, but the name of the former one stays.
-        m_f = m_dialogs.openFile(this, typ ? typ->nameFilter() : QString());
+        m_f = m_dialogs.openFile(this, typ ? typ->nameFilter() : QString(), startordner());
         if (m_f.isEmpty())
             return;
-        StaticText3()->setText(QFileInfo(m_f).fileName());
-        Laden();
+        dateiUebernehmen();
     });
+}
+
+// Where last month's export was found; the first time, where a browser puts its downloads.
+QString Fenster1::startordner() const
+{
+    const QString gemerkt = gemerkterOrdner();
+    if (!gemerkt.isEmpty() && QFileInfo(gemerkt).isDir())
+        return gemerkt;
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+void Fenster1::dateienOeffnen(const QStringList& dateien)
+{
+    if (m_sendetGerade || dateien.isEmpty())
+        return;
+    meldeFehler([&] {
+        if (dateien.size() > 1)
+            throw UmbucharError(
+                QStringLiteral("Umbuchar lädt immer nur eine Datei auf einmal; bitte nur eine "
+                               "Exportdatei ablegen oder öffnen (es waren %1).")
+                    .arg(dateien.size()));
+        m_f = QFileInfo(dateien.first()).absoluteFilePath();
+        dateiUebernehmen();
+    });
+}
+
+void Fenster1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_sendetGerade || abgelegteDateien(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void Fenster1::dropEvent(QDropEvent* event)
+{
+    const QStringList dateien = abgelegteDateien(event->mimeData());
+    if (m_sendetGerade || dateien.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    dateienOeffnen(dateien);
+}
+
+bool Fenster1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ed_Kontoname()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (abgelegteDateien(drop->mimeData()).isEmpty())
+                break; // text for the field
+            if (event->type() == QEvent::Drop)
+                dropEvent(drop);
+            else if (m_sendetGerade)
+                drop->ignore();
+            else
+                drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Fenster1::dateiUebernehmen()
+{
+    merkeOrdner(QFileInfo(m_f).absolutePath());
+    StaticText3()->setText(QFileInfo(m_f).fileName());
+    Laden();
 }
 
 void Fenster1::Laden()
@@ -358,7 +491,15 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     const Lieferung liefern = m_lieferung ? m_lieferung : anSkript;
 
     Sendung sendung;
-    SendRecord aufzeichnung(ed_Kontoname()->text());
+    const QString kontoname = ed_Kontoname()->text();
+    // Remembered once a booking has gone, also when the send ends early: the name reached
+    // Saldora's account, which is what makes it worth offering next time.
+    bool etwasUebergeben = false;
+    const auto merken = qScopeGuard([&] {
+        if (etwasUebergeben)
+            merkeKontoname(kontoname);
+    });
+    SendRecord aufzeichnung(kontoname);
     // Made only once every question is answered: Qt's progress dialog starts its own timer
     // when it is made, and would appear over a question still open and block it.
     std::unique_ptr<SendProgress> progress;
@@ -389,6 +530,7 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     const Lieferung mitVermerk = [&](const Buchungssatz& satz) {
         try {
             liefern(satz);
+            etwasUebergeben = true;
         } catch (const BookingStopped& stopped) {
             if (stopped.stand() == BookingStopped::Stand::Unterbrochen)
                 aufzeichnung.ungewiss();
@@ -400,7 +542,7 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     };
     try {
         sendung.uebergeben = ::buchung_erzeugen(
-            ed_Kontoname()->text(), m_zeilen, mitVermerk,
+            kontoname, m_zeilen, mitVermerk,
             [&](qsizetype uebergeben, qsizetype gesamt) {
                 // There is no progress only when no question was answered; nothing may go
                 // then. A booking that could not be noted stops the send after it.

@@ -8,6 +8,8 @@
 class Dialogs;
 class Laufsteuerung;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,6 +63,12 @@ public:
     void btn_save_Action();
     void btn_datei_Action();
 
+    // Files handed to the window otherwise than through its dialog: dropped on it, on the
+    // Dock icon or opened with it from the Finder. One file is taken exactly as if chosen
+    // with "Datei auswählen"; several are refused with a message, since one export is loaded
+    // at a time. During a send nothing happens, as with the button.
+    void dateienOeffnen(const QStringList& dateien);
+
     // Reads the file `f` into the line store; a file that cannot be read is reported and
     // leaves the store as it was.
     void Laden();
@@ -77,6 +85,10 @@ public:
 protected:
     // Closing the window during a send stops the send first and closes afterwards.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // A file dropped on the account name is meant for the window, not typed as its path.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the user asked for while a send ran; done once it has stopped.
@@ -88,6 +100,11 @@ private:
     template <typename Handler>
     void meldeFehler(Handler&& handler);
     void senden();
+    void hilfeZeigen();
+    void ueberZeigen();
+    QString startordner() const;
+    // Shows and loads the file `f`, which is set: what choosing a file does after the dialog.
+    void dateiUebernehmen();
     // Asks what the user must decide before a send; false when it must not start.
     bool fragenVorDemSenden(const Uebersicht& uebersicht);
     void sendenAnhalten(NachDemSenden danach);

@@ -1,6 +1,8 @@
 #include "Menue.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -32,6 +34,15 @@ Menü::Menü() : QMenuBar(nullptr)
     Untitled1();
     Untitled2();
     Untitled3();
+    Hilfe();
+
+    // What the editing items can do changes with the focus, with the field's text and
+    // selection, and with the clipboard.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* neu) { feldGewechselt(neu); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &Menü::bearbeitenAktualisieren);
+    bearbeitenAktualisieren();
 }
 
 void Menü::installOn(QMainWindow& window)
@@ -69,16 +80,31 @@ void Menü::Untitled2()
 {
     const QString bearbeiten = QStringLiteral("UntitledMenu0");
     addTopMenu(bearbeiten, QStringLiteral("Bearbeiten"));
-    addItem(bearbeiten, QStringLiteral("EditUndo"), QStringLiteral("Undo"),
-            QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The shortcuts stay the field's own: a text field takes these standard keys before any
+    // menu item (Qt asks it first), so a key does its work once, also with the item enabled.
+    QAction* undo = addItem(bearbeiten, QStringLiteral("EditUndo"), QStringLiteral("Undo"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Z));
     addSeparator(bearbeiten, QStringLiteral("UntitledMenu1"));
-    addItem(bearbeiten, QStringLiteral("EditCut"), QStringLiteral("Ausschneiden"),
-            QKeySequence(Qt::CTRL | Qt::Key_X));
-    addItem(bearbeiten, QStringLiteral("EditCopy"), QStringLiteral("Kopieren"),
-            QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(bearbeiten, QStringLiteral("EditPaste"), QStringLiteral("Einfügen"),
-            QKeySequence(Qt::CTRL | Qt::Key_V));
-    addItem(bearbeiten, QStringLiteral("EditClear"), QStringLiteral("Löschen"), QKeySequence());
+    QAction* cut = addItem(bearbeiten, QStringLiteral("EditCut"), QStringLiteral("Ausschneiden"),
+                           QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* copy = addItem(bearbeiten, QStringLiteral("EditCopy"), QStringLiteral("Kopieren"),
+                            QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste = addItem(bearbeiten, QStringLiteral("EditPaste"), QStringLiteral("Einfügen"),
+                             QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* clear =
+        addItem(bearbeiten, QStringLiteral("EditClear"), QStringLiteral("Löschen"), QKeySequence());
+    connect(undo, &QAction::triggered, this,
+            [this] { aufsFeld([](QLineEdit& field) { field.undo(); }); });
+    connect(cut, &QAction::triggered, this,
+            [this] { aufsFeld([](QLineEdit& field) { field.cut(); }); });
+    connect(copy, &QAction::triggered, this,
+            [this] { aufsFeld([](QLineEdit& field) { field.copy(); }); });
+    connect(paste, &QAction::triggered, this,
+            [this] { aufsFeld([](QLineEdit& field) { field.paste(); }); });
+    // With a selection, which is when the item is enabled, del() removes just that.
+    connect(clear, &QAction::triggered, this,
+            [this] { aufsFeld([](QLineEdit& field) { field.del(); }); });
+    connect(menuNamed(bearbeiten), &QMenu::aboutToShow, this, &Menü::bearbeitenAktualisieren);
     addItem(bearbeiten, QStringLiteral("UntitledMenu6"), QString(), QKeySequence());
     addItem(bearbeiten, QStringLiteral("UntitledMenu5"), QString(), QKeySequence(),
             QAction::ApplicationSpecificRole);
@@ -87,6 +113,16 @@ void Menü::Untitled2()
 void Menü::Untitled3()
 {
     addTopMenu(QStringLiteral("UntitledMenu4"), QString());
+}
+
+void Menü::Hilfe()
+{
+    const QString hilfe = QStringLiteral("HelpMenu");
+    addTopMenu(hilfe, QStringLiteral("Hilfe"));
+    addItem(hilfe, QStringLiteral("HelpUmbuchar"), QStringLiteral("Umbuchar-Hilfe"),
+            QKeySequence(QKeySequence::HelpContents));
+    addItem(hilfe, QStringLiteral("HelpAbout"), QStringLiteral("Über Umbuchar"), QKeySequence(),
+            QAction::AboutRole);
 }
 
 void Menü::addTopMenu(const QString& name, const QString& text)
@@ -129,4 +165,48 @@ void Menü::addSeparator(const QString& menuName, const QString& name)
 QMenu* Menü::menuNamed(const QString& name) const
 {
     return findChild<QMenu*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QLineEdit* Menü::feld()
+{
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+void Menü::aufsFeld(const std::function<void(QLineEdit&)>& befehl)
+{
+    if (QLineEdit* field = feld())
+        befehl(*field);
+    bearbeitenAktualisieren();
+}
+
+void Menü::feldGewechselt(QWidget* neu)
+{
+    disconnect(m_textGeaendert);
+    disconnect(m_auswahlGeaendert);
+    if (auto* field = qobject_cast<QLineEdit*>(neu)) {
+        m_textGeaendert =
+            connect(field, &QLineEdit::textChanged, this, &Menü::bearbeitenAktualisieren);
+        m_auswahlGeaendert =
+            connect(field, &QLineEdit::selectionChanged, this, &Menü::bearbeitenAktualisieren);
+    }
+    bearbeitenAktualisieren();
+}
+
+void Menü::bearbeitenAktualisieren()
+{
+    const QLineEdit* field = feld();
+    const bool schreibbar = field && !field->isReadOnly();
+    // A password field gives nothing away, as Qt's own context menu does.
+    const bool auswahl = field && field->hasSelectedText();
+    const bool lesbar = auswahl && field->echoMode() == QLineEdit::Normal;
+    const auto setze = [this](const char* name, bool enabled) {
+        if (auto* item = findChild<QAction*>(QLatin1String(name)))
+            item->setEnabled(enabled);
+    };
+    setze("EditUndo", schreibbar && field->isUndoAvailable());
+    setze("EditCut", schreibbar && lesbar);
+    setze("EditCopy", lesbar);
+    setze("EditPaste",
+          schreibbar && !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty());
+    setze("EditClear", schreibbar && auswahl);
 }

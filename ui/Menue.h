@@ -4,11 +4,16 @@
 #include <QKeySequence>
 #include <QMenuBar>
 
+#include <functional>
+
+class QLineEdit;
 class QMainWindow;
 
 // The application's one menu bar: a text-less menu, "Ablage" with the quit item, "Bearbeiten"
-// with the editing items, and a second text-less menu. Built once, never changed afterwards,
-// and no item has a handler of the program's own: the quit item runs Qt's quit command.
+// with the editing items, and a second text-less menu. Built once, never rebuilt: the quit
+// item runs Qt's quit command, and the editing items act on the text field that has the focus,
+// enabled only where they can do something there. Last comes "Hilfe" with the guide and
+// "Über Umbuchar" (which macOS shows in the application menu); the main window answers those.
 class Menü : public QMenuBar
 {
 public:
@@ -31,10 +36,20 @@ private:
     void Untitled1();
     void Untitled2();
     void Untitled3();
+    void Hilfe();
 
     void addTopMenu(const QString& name, const QString& text);
     QAction* addItem(const QString& menuName, const QString& name, const QString& text,
                      const QKeySequence& shortcut, QAction::MenuRole role = QAction::NoRole);
     void addSeparator(const QString& menuName, const QString& name);
     QMenu* menuNamed(const QString& name) const;
+
+    // The text field with the focus, if the focus is in one.
+    static QLineEdit* feld();
+    void aufsFeld(const std::function<void(QLineEdit&)>& befehl);
+    void feldGewechselt(QWidget* neu);
+    void bearbeitenAktualisieren();
+
+    QMetaObject::Connection m_textGeaendert;
+    QMetaObject::Connection m_auswahlGeaendert;
 };

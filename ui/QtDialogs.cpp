@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 
-QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter)
+QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter, const QString& folder)
 {
     // No caption: Qt gives the dialog its own, translated title.
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), nameFilter);
+    return QFileDialog::getOpenFileName(parent, QString(), folder, nameFilter);
 }
 
 void QtDialogs::showMessage(QWidget* parent, const QString& text)
@@ -55,6 +58,36 @@ NochEinmal QtDialogs::askToSendAgain(QWidget* parent, const QString& question, q
     if (nurNeue && box.clickedButton() == nurNeue)
         return NochEinmal::NurNeue;
     return box.clickedButton() == alleSenden ? NochEinmal::Alle : NochEinmal::Abbrechen;
+}
+
+void QtDialogs::showHelp(QWidget* parent, const QString& title, const QString& html)
+{
+    // One guide at a time; it goes with the main window, so it never keeps the program open.
+    static QPointer<QDialog> hilfe;
+    if (!hilfe) {
+        hilfe = new QDialog(parent, Qt::Window);
+        hilfe->setObjectName(QStringLiteral("Hilfe"));
+        hilfe->setAttribute(Qt::WA_DeleteOnClose);
+        auto* text = new QTextBrowser(hilfe);
+        text->setObjectName(QStringLiteral("Hilfetext"));
+        text->setOpenLinks(false);
+        auto* layout = new QVBoxLayout(hilfe);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(text);
+        hilfe->resize(560, 620);
+    }
+    hilfe->setWindowTitle(title);
+    hilfe->findChild<QTextBrowser*>()->setHtml(html);
+    hilfe->show();
+    hilfe->raise();
+    hilfe->activateWindow();
+}
+
+void QtDialogs::showAbout(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void QtDialogs::showModally(QDialog& window)

@@ -7,11 +7,13 @@
 class QtDialogs : public Dialogs
 {
 public:
-    QString openFile(QWidget* parent, const QString& nameFilter) override;
+    QString openFile(QWidget* parent, const QString& nameFilter, const QString& folder) override;
     void showMessage(QWidget* parent, const QString& text) override;
     bool askToSend(QWidget* parent, const QString& question) override;
     NochEinmal askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
                               qsizetype alle) override;
+    void showHelp(QWidget* parent, const QString& title, const QString& html) override;
+    void showAbout(QWidget* parent, const QString& title, const QString& text) override;
     void showModally(QDialog& window) override;
     std::unique_ptr<SendProgress> startProgress(QWidget* parent,
                                                 std::function<void()> abbrechen) override;
