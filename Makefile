@@ -73,7 +73,7 @@ bench:
 	@# The hand-off benchmark is built only where the bridge starts the script file itself.
 	@if [ -x $(BENCH_UEBERGABE) ]; then echo $(BENCH_UEBERGABE); $(BENCH_UEBERGABE); fi
 	@# An empty data folder: the preview finds no record of bookings handed over before.
-	XDG_DATA_HOME=$(CURDIR)/build/bench/daten python3 bench/targets.py build/bench
+	UMBUCHAR_DATENORDNER=$(CURDIR)/build/bench/daten python3 bench/targets.py build/bench
 
 # The disk image build/release/Umbuchar-1.0.0.dmg from a Release build of its own; see
 # scripts/make-dmg.sh.
