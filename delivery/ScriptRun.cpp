@@ -60,13 +60,16 @@ void keepFromOutlivingThisProgram(QProcess& process)
 #endif
 }
 
-// Whether the child `pid` has ended, read from the system without collecting its status,
-// which stays for QProcess. Qt learns of the end only when its event loop gets round to it.
-bool hasEnded(qint64 pid)
+// How the system answers whether the child `pid` has ended, asked without collecting its
+// status, which stays for QProcess.
+enum class Systemauskunft { Laeuft, Beendet, SchonEingesammelt };
+
+Systemauskunft askSystem(qint64 pid)
 {
     siginfo_t info{};
-    return pid > 0 && ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
+    if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+        return info.si_pid == pid ? Systemauskunft::Beendet : Systemauskunft::Laeuft;
+    return errno == ECHILD ? Systemauskunft::SchonEingesammelt : Systemauskunft::Laeuft;
 }
 
 // QProcess tells why a start failed only as text, "function: message", the message being
@@ -191,9 +194,18 @@ private:
     // A script that has ended by itself keeps its own outcome, also when Qt has not seen the
     // end yet: a booking whose script exited with 0 the instant before "Abbrechen" went
     // through, and is no uncertain one.
-    bool endedByItself() const
+    //
+    // Qt is asked first, without waiting: its notice of the end may lie unread while this
+    // handler holds the event loop. On Linux Qt watches the child through a pidfd, and the
+    // system keeps the status until Qt collects it. Elsewhere (macOS) Qt's SIGCHLD handler
+    // collects the status at once and writes it into a pipe for Qt to read; the system then
+    // has no child of that number left (ECHILD). A child gone like that has ended by itself,
+    // and its outcome comes with Qt's notice, which the event loop reads next.
+    bool endedByItself()
     {
-        return m_process.state() == QProcess::NotRunning || hasEnded(m_process.processId());
+        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0))
+            return true;
+        return askSystem(m_process.processId()) != Systemauskunft::Laeuft;
     }
 
     void end(Ending why)
