@@ -39,8 +39,15 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
+# On macOS through Launch Services (open), so that Umbuchar is the responsible process and
+# macOS asks for the control of Saldora in its name, not in the terminal's. open hands the
+# program no environment of the shell: the data folder's override goes along by name.
 run: build
+ifeq ($(shell uname -s),Darwin)
+	open -n -W $(if $(UMBUCHAR_DATENORDNER),--env "UMBUCHAR_DATENORDNER=$(UMBUCHAR_DATENORDNER)") $(BUILD_DIR)/Umbuchar.app
+else
 	$(BUILD_DIR)/Umbuchar.app/Contents/MacOS/Umbuchar
+endif
 
 # The README's picture of the main window, drawn without a screen.
 fensterbild: build
