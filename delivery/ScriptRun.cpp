@@ -39,11 +39,12 @@ void setCommand(QProcess& process, const QString& scriptPath, const QStringList&
 #endif
 }
 
-// A script never outlives this program. It runs in a process group of its own, so a Ctrl+C in
-// the terminal reaches this program alone, which then stops the run the way "Abbrechen" does,
-// instead of killing the script in the middle of a booking. Linux ends the script, too,
-// should this program die without ending it: the signal comes when the thread that started
-// it ends, and that is the user-interface thread, which lives as long as the program.
+// The script runs in a process group of its own, so a Ctrl+C in the terminal reaches this
+// program alone, which then stops the run the way "Abbrechen" does, instead of killing the
+// script in the middle of a booking. Linux ends the script, too, should this program die
+// without ending it: the signal comes when the thread that started it ends, and that is the
+// user-interface thread, which lives as long as the program. macOS has no such signal; there a
+// script whose program was killed runs to its end (the README says so).
 void keepFromOutlivingThisProgram(QProcess& process)
 {
 #ifdef Q_OS_LINUX
