@@ -2,6 +2,7 @@
 
 #include "DeliveryError.h"
 #include "ErrorOutput.h"
+#include "KeepAwake.h"
 #include "Laufsteuerung.h"
 
 #include <QCoreApplication>
@@ -143,7 +144,11 @@ public:
         // Started from inside the loop: once the application has begun to quit, the loop
         // returns at once, and no script is started that would only be ended again.
         QMetaObject::invokeMethod(&m_loop, [this] { start(); }, Qt::QueuedConnection);
-        m_loop.exec();
+        {
+            // A send behind Saldora's window must not be slowed down by App Nap.
+            const KeepAwake awake;
+            m_loop.exec();
+        }
         // Only the application's end leaves the loop while the script still runs, and then
         // every event loop returns at once: the script is ended without one.
         if (m_process.state() != QProcess::NotRunning)
