@@ -64,7 +64,12 @@ void keepFromOutlivingThisProgram(QProcess& process)
 
 // How the system answers whether the child `pid` has ended, asked without collecting its
 // status, which stays for QProcess.
-enum class Systemauskunft { Laeuft, Beendet, SchonEingesammelt };
+enum class Systemauskunft
+{
+    Laeuft,
+    Beendet,
+    SchonEingesammelt
+};
 
 Systemauskunft askSystem(qint64 pid)
 {

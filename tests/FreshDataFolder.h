@@ -15,7 +15,8 @@ class FreshDataFolder
 {
 public:
     FreshDataFolder()
-        : m_vorher(qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt)
+        : m_vorher(qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable))
+                                                       : std::nullopt)
     {
         qputenv(variable, QFile::encodeName(m_dir.filePath(QStringLiteral("Umbuchar"))));
     }

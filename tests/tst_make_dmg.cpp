@@ -28,9 +28,10 @@ const QList<std::pair<QString, QByteArray>> standIns = {
     {"file", "case \"$(head -c 5 \"$2\")\" in MACHO) echo 'Mach-O 64-bit executable arm64' ;;"
              " *) echo data ;; esac"},
     // plutil -extract KEY raw -o - FILE, for the one key the script asks for.
-    {"plutil", "for plist; do :; done\n"
-               "sed -n '/<key>LSMinimumSystemVersion<\\/key>/{n;s/.*<string>\\(.*\\)<\\/string>.*/\\1/p;}'"
-               " \"$plist\""},
+    {"plutil",
+     "for plist; do :; done\n"
+     "sed -n '/<key>LSMinimumSystemVersion<\\/key>/{n;s/.*<string>\\(.*\\)<\\/string>.*/\\1/p;}'"
+     " \"$plist\""},
     {"otool",
      "echo \"$2:\"\n"
      "if [ \"$1\" = -L ]; then\n"
@@ -226,19 +227,21 @@ private slots:
         QTest::newRow("framework loads from opt")
             << qtCore << "{brew}/opt/icu4c@78/lib/libicuuc.78.dylib" << true;
         QTest::newRow("executable loads from the Cellar")
-            << "MacOS/Umbuchar" << "{brew}/Cellar/qtbase/6.11.0/lib/QtGui.framework/Versions/A/QtGui"
-            << true;
-        QTest::newRow("plug-in loads from lib")
-            << "PlugIns/platforms/libqcocoa.dylib" << "{brew}/lib/libfreetype.6.dylib" << true;
+            << "MacOS/Umbuchar"
+            << "{brew}/Cellar/qtbase/6.11.0/lib/QtGui.framework/Versions/A/QtGui" << true;
+        QTest::newRow("plug-in loads from lib") << "PlugIns/platforms/libqcocoa.dylib"
+                                                << "{brew}/lib/libfreetype.6.dylib" << true;
         QTest::newRow("from /usr/local, not Homebrew's here")
-            << "MacOS/Umbuchar" << "/usr/local/lib/libpng16.16.dylib" << true;
+            << "MacOS/Umbuchar"
+            << "/usr/local/lib/libpng16.16.dylib" << true;
         QTest::newRow("beside /usr/lib") << qtCore << "/usr/library/libz.1.dylib" << true;
         QTest::newRow("a bare name, looked up wherever dyld looks")
             << qtCore << "libpcre2-16.0.dylib" << true;
         QTest::newRow("@loader_path out of the bundle")
             << qtCore << "@loader_path/../../../../../../lib/libz.1.dylib" << true;
         QTest::newRow("@executable_path to a library the bundle lacks")
-            << "MacOS/Umbuchar" << "@executable_path/../Frameworks/libzstd.1.dylib" << true;
+            << "MacOS/Umbuchar"
+            << "@executable_path/../Frameworks/libzstd.1.dylib" << true;
         QTest::newRow("@rpath to a library the bundle lacks")
             << qtCore << "@rpath/libglib-2.0.0.dylib" << true;
         QTest::newRow("/System") << "MacOS/Umbuchar"
@@ -248,8 +251,8 @@ private slots:
         QTest::newRow("@loader_path within the bundle")
             << qtCore << "@loader_path/../../../libicuuc.78.dylib" << false;
         QTest::newRow("@rpath through the executable's search path")
-            << "PlugIns/platforms/libqcocoa.dylib" << "@rpath/QtCore.framework/Versions/A/QtCore"
-            << false;
+            << "PlugIns/platforms/libqcocoa.dylib"
+            << "@rpath/QtCore.framework/Versions/A/QtCore" << false;
     }
 
     void refusesALibraryFromOutsideMacOSAndTheBundle()
@@ -361,8 +364,8 @@ private slots:
         QTest::addColumn<QString>("errors"); // empty: accepted
         QTest::newRow("an error") << "Log: deploying\nERROR: no file at \"/opt/x/libfoo.dylib\""
                                   << "  ERROR: no file at \"/opt/x/libfoo.dylib\"\n";
-        QTest::newRow("a warning") << "WARNING: Plugin \"libqsqlodbc.dylib\" uses private API"
-                                   << QString();
+        QTest::newRow("a warning")
+            << "WARNING: Plugin \"libqsqlodbc.dylib\" uses private API" << QString();
         QTest::newRow("ERROR: within a line") << "Log: no ERROR: here" << QString();
     }
 

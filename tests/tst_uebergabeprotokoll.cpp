@@ -181,8 +181,8 @@ private slots:
         const QString xdgIgnoriert = QDir::homePath() + "/.local/share/Umbuchar";
 #endif
         using Wert = std::optional<QByteArray>;
-        QTest::newRow("own, absolute") << Wert("/tmp/eigener") << QByteArray("/tmp/daten")
-                                       << "/tmp/eigener";
+        QTest::newRow("own, absolute")
+            << Wert("/tmp/eigener") << QByteArray("/tmp/daten") << "/tmp/eigener";
         QTest::newRow("own, absolute, cleaned")
             << Wert("/tmp/eigener/../anderer/") << QByteArray("/tmp/daten") << "/tmp/anderer";
         QTest::newRow("own, relative, from the working directory")
