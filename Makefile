@@ -14,6 +14,13 @@ FUZZ_FINDINGS ?= fuzz/findings
 # prefix: Qt's CMake files and its German texts are found there.
 ifeq ($(shell uname -s),Darwin)
   CMAKE_PREFIX := -DCMAKE_PREFIX_PATH=$(shell brew --prefix 2>/dev/null)
+  # Apple's clang has no LeakSanitizer on Apple silicon and refuses detect_leaks=1.
+  ASAN_TEST_PRESET := asan-macos
+  # Apple's clang brings no libFuzzer; Homebrew's llvm does. It is keg-only, so named by path.
+  FUZZ_CLANG := $(shell brew --prefix llvm 2>/dev/null)/bin/clang++
+  FUZZ_COMPILER := -DCMAKE_CXX_COMPILER=$(FUZZ_CLANG)
+else
+  ASAN_TEST_PRESET := asan
 endif
 
 # Passed on whenever given, even empty; CMake makes a relative path absolute from here.
@@ -32,8 +39,15 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
+# On macOS through Launch Services (open), so that Umbuchar is the responsible process and
+# macOS asks for the control of Saldora in its name, not in the terminal's. open hands the
+# program no environment of the shell: the data folder's override goes along by name.
 run: build
+ifeq ($(shell uname -s),Darwin)
+	open -n -W $(if $(UMBUCHAR_DATENORDNER),--env "UMBUCHAR_DATENORDNER=$(UMBUCHAR_DATENORDNER)") $(BUILD_DIR)/Umbuchar.app
+else
 	$(BUILD_DIR)/Umbuchar.app/Contents/MacOS/Umbuchar
+endif
 
 # The README's picture of the main window, drawn without a screen.
 fensterbild: build
@@ -43,12 +57,13 @@ test: build
 	@ctest --preset $(PRESET)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer; the
-# sanitizer options and leak suppressions come from the test preset "asan".
+# sanitizer options and leak suppressions come from the test preset "asan" (on macOS
+# "asan-macos", without leak detection).
 sanitize:
 	@scripts/install-deps.sh $(SANITIZER_PACKAGES)
 	@cmake --preset asan $(CMAKE_PREFIX) >/dev/null
 	@cmake --build --preset asan
-	@ctest --preset asan
+	@ctest --preset $(ASAN_TEST_PRESET)
 
 # The conversion core's tests once more, with the plain loops that processors without SSE2 take.
 test-plain:
@@ -57,7 +72,13 @@ test-plain:
 # Fuzzes loading and construction for FUZZ_SECONDS; a crashing input lands in FUZZ_FINDINGS.
 fuzz:
 	@scripts/install-deps.sh $(SANITIZER_PACKAGES)
-	@cmake --preset fuzz $(CMAKE_PREFIX) >/dev/null
+ifeq ($(shell uname -s),Darwin)
+	@if [ ! -x "$(FUZZ_CLANG)" ]; then \
+		echo "make fuzz braucht auf macOS Homebrews LLVM, denn Apples clang bringt libFuzzer nicht mit: bitte „brew install llvm“ ausführen." >&2; \
+		exit 1; \
+	fi
+endif
+	@cmake --preset fuzz $(CMAKE_PREFIX) $(FUZZ_COMPILER) >/dev/null
 	@cmake --build --preset fuzz
 	@fuzz/run-fuzzer.sh build/fuzz/fuzz/fuzz_export $(FUZZ_SECONDS) $(FUZZ_FINDINGS) build/fuzz
 
@@ -73,7 +94,7 @@ bench:
 	@# The hand-off benchmark is built only where the bridge starts the script file itself.
 	@if [ -x $(BENCH_UEBERGABE) ]; then echo $(BENCH_UEBERGABE); $(BENCH_UEBERGABE); fi
 	@# An empty data folder: the preview finds no record of bookings handed over before.
-	XDG_DATA_HOME=$(CURDIR)/build/bench/daten python3 bench/targets.py build/bench
+	UMBUCHAR_DATENORDNER=$(CURDIR)/build/bench/daten python3 bench/targets.py build/bench
 
 # The disk image build/release/Umbuchar-1.0.0.dmg from a Release build of its own; see
 # scripts/make-dmg.sh.

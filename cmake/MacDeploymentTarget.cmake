@@ -45,14 +45,23 @@ function(umbuchar_macos_needed_by_qt out)
     set(${out} "${needed}" PARENT_SCOPE)
 endfunction()
 
-# A target given on the command line or in MACOSX_DEPLOYMENT_TARGET stays as given.
-if(NOT CMAKE_OSX_DEPLOYMENT_TARGET AND NOT "$ENV{MACOSX_DEPLOYMENT_TARGET}")
+# MACOSX_DEPLOYMENT_TARGET, when set, counts on every configure (CMake itself reads it only on
+# the first). A target given on the command line stays as given. Otherwise the target is worked
+# out anew on every configure, so that it follows Qt after a `brew upgrade`: the one worked out
+# last is remembered, and a cached target that still equals it was never the user's choice.
+set(umbuchar_target_doc "Die älteste macOS-Version, auf der Umbuchar läuft")
+if(NOT "$ENV{MACOSX_DEPLOYMENT_TARGET}" STREQUAL "")
+    set(CMAKE_OSX_DEPLOYMENT_TARGET "$ENV{MACOSX_DEPLOYMENT_TARGET}" CACHE STRING
+        "${umbuchar_target_doc}" FORCE)
+    set(UMBUCHAR_WORKED_OUT_TARGET "$ENV{MACOSX_DEPLOYMENT_TARGET}" CACHE INTERNAL "")
+elseif(NOT CMAKE_OSX_DEPLOYMENT_TARGET OR
+       "${CMAKE_OSX_DEPLOYMENT_TARGET}" STREQUAL "${UMBUCHAR_WORKED_OUT_TARGET}")
     umbuchar_macos_needed_by_qt(needed)
     if(NOT needed)
         message(FATAL_ERROR "Kein Qt 6 gefunden, das seine älteste macOS-Version nennt; bitte "
             "-DCMAKE_PREFIX_PATH=<Qts Installationsordner> (wie make) oder "
             "-DCMAKE_OSX_DEPLOYMENT_TARGET=<Version> angeben.")
     endif()
-    set(CMAKE_OSX_DEPLOYMENT_TARGET ${needed} CACHE STRING
-        "Die älteste macOS-Version, auf der Umbuchar läuft")
+    set(CMAKE_OSX_DEPLOYMENT_TARGET ${needed} CACHE STRING "${umbuchar_target_doc}" FORCE)
+    set(UMBUCHAR_WORKED_OUT_TARGET ${needed} CACHE INTERNAL "")
 endif()

@@ -2,6 +2,7 @@
 
 #include "DeliveryError.h"
 #include "ErrorOutput.h"
+#include "KeepAwake.h"
 #include "Laufsteuerung.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,12 @@ void setCommand(QProcess& process, const QString& scriptPath, const QStringList&
 #endif
 }
 
-// A script never outlives this program. It runs in a process group of its own, so a Ctrl+C in
-// the terminal reaches this program alone, which then stops the run the way "Abbrechen" does,
-// instead of killing the script in the middle of a booking. Linux ends the script, too,
-// should this program die without ending it: the signal comes when the thread that started
-// it ends, and that is the user-interface thread, which lives as long as the program.
+// The script runs in a process group of its own, so a Ctrl+C in the terminal reaches this
+// program alone, which then stops the run the way "Abbrechen" does, instead of killing the
+// script in the middle of a booking. Linux ends the script, too, should this program die
+// without ending it: the signal comes when the thread that started it ends, and that is the
+// user-interface thread, which lives as long as the program. macOS has no such signal; there a
+// script whose program was killed runs to its end (the README says so).
 void keepFromOutlivingThisProgram(QProcess& process)
 {
 #ifdef Q_OS_LINUX
@@ -60,13 +62,21 @@ void keepFromOutlivingThisProgram(QProcess& process)
 #endif
 }
 
-// Whether the child `pid` has ended, read from the system without collecting its status,
-// which stays for QProcess. Qt learns of the end only when its event loop gets round to it.
-bool hasEnded(qint64 pid)
+// How the system answers whether the child `pid` has ended, asked without collecting its
+// status, which stays for QProcess.
+enum class Systemauskunft
+{
+    Laeuft,
+    Beendet,
+    SchonEingesammelt
+};
+
+Systemauskunft askSystem(qint64 pid)
 {
     siginfo_t info{};
-    return pid > 0 && ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
+    if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+        return info.si_pid == pid ? Systemauskunft::Beendet : Systemauskunft::Laeuft;
+    return errno == ECHILD ? Systemauskunft::SchonEingesammelt : Systemauskunft::Laeuft;
 }
 
 // QProcess tells why a start failed only as text, "function: message", the message being
@@ -139,7 +149,11 @@ public:
         // Started from inside the loop: once the application has begun to quit, the loop
         // returns at once, and no script is started that would only be ended again.
         QMetaObject::invokeMethod(&m_loop, [this] { start(); }, Qt::QueuedConnection);
-        m_loop.exec();
+        {
+            // A send behind Saldora's window must not be slowed down by App Nap.
+            const KeepAwake awake;
+            m_loop.exec();
+        }
         // Only the application's end leaves the loop while the script still runs, and then
         // every event loop returns at once: the script is ended without one.
         if (m_process.state() != QProcess::NotRunning)
@@ -191,9 +205,18 @@ private:
     // A script that has ended by itself keeps its own outcome, also when Qt has not seen the
     // end yet: a booking whose script exited with 0 the instant before "Abbrechen" went
     // through, and is no uncertain one.
-    bool endedByItself() const
+    //
+    // Qt is asked first, without waiting: its notice of the end may lie unread while this
+    // handler holds the event loop. On Linux Qt watches the child through a pidfd, and the
+    // system keeps the status until Qt collects it. Elsewhere (macOS) Qt's SIGCHLD handler
+    // collects the status at once and writes it into a pipe for Qt to read; the system then
+    // has no child of that number left (ECHILD). A child gone like that has ended by itself,
+    // and its outcome comes with Qt's notice, which the event loop reads next.
+    bool endedByItself()
     {
-        return m_process.state() == QProcess::NotRunning || hasEnded(m_process.processId());
+        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0))
+            return true;
+        return askSystem(m_process.processId()) != Systemauskunft::Laeuft;
     }
 
     void end(Ending why)

@@ -5,6 +5,11 @@
 
 QString datenordner()
 {
+    // A relative path is taken from the working directory rather than ignored: ignoring it
+    // would put a test or a trial run into the user's real record without a word.
+    const QString eigener = qEnvironmentVariable("UMBUCHAR_DATENORDNER");
+    if (!eigener.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(eigener));
 #ifdef Q_OS_MACOS
     const QString basis = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 #else

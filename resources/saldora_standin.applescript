@@ -1,6 +1,7 @@
 -- Stand-in for the booking script on a Mac where the user gave none: it drives no banking
--- application, it appends each booking as one CSV row to a journal,
--- ~/Library/Application Support/Umbuchar/buchungen.csv, in the form of the stand-in program on
+-- application, it appends each booking as one CSV row to a journal, buchungen.csv in Umbuchar's
+-- data folder (~/Library/Application Support/Umbuchar, or the folder that UMBUCHAR_DATENORDNER
+-- names, as for Umbuchar itself), in the form of the stand-in program on
 -- other systems: a title line once, every value in double quotes with inner quotes doubled,
 -- separated by commas, each row ended by a line feed. The values are only ever written.
 -- Foundation makes the journal's folder: Standard Additions cannot make folders, and the Finder
@@ -17,12 +18,24 @@ on run argv
 		set valueCount to count of argv
 		error "buchungViaTZ2: Erwartet werden 8 Werte, übergeben wurden " & valueCount & "." number 1
 	end if
-	set journalFolder to homeFolder() & "/Library/Application Support/Umbuchar"
+	set journalFolder to dataFolder()
 	makeFolder(journalFolder)
 	appendRow(journalFolder & "/buchungen.csv", argv)
 end run
 
--- $HOME, as the stand-in elsewhere follows $XDG_DATA_HOME, so a test can move the journal.
+-- The rule of Umbuchar's own data folder: UMBUCHAR_DATENORDNER when it is set and not empty, a
+-- relative path taken from the working directory; else below the home folder.
+on dataFolder()
+	set ownFolder to system attribute "UMBUCHAR_DATENORDNER"
+	if ownFolder is "" then return homeFolder() & "/Library/Application Support/Umbuchar"
+	if ownFolder does not start with "/" then
+		set workingFolder to current application's NSFileManager's defaultManager()'s ¬
+			currentDirectoryPath() as text
+		set ownFolder to workingFolder & "/" & ownFolder
+	end if
+	return ownFolder
+end dataFolder
+
 on homeFolder()
 	set homePath to system attribute "HOME"
 	if homePath is "" then set homePath to POSIX path of (path to home folder)

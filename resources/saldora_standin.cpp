@@ -1,6 +1,6 @@
 // Stand-in for the booking script where no AppleScript host exists. It takes the eight values
-// of one booking record as its arguments and appends them as one CSV row to a journal:
-// $XDG_DATA_HOME/Umbuchar/buchungen.csv (by default ~/.local/share/Umbuchar/buchungen.csv).
+// of one booking record as its arguments and appends them as one CSV row to a journal,
+// buchungen.csv in Umbuchar's data folder (by default ~/.local/share/Umbuchar/buchungen.csv).
 // The values are only written, never interpreted.
 //
 // A row goes into the journal whole or not at all, also when several runs write at once, the
@@ -9,6 +9,7 @@
 // written to, so a named pipe or a device at the journal's place never holds the run up.
 
 #include "CsvRow.h"
+#include "Datenordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,7 @@ const QStringList titles = {"datum",    "datum2", "betrag", "von_konto",
 
 QString journalPath()
 {
-    // The XDG rules admit only an absolute path here and say to ignore any other.
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    return dataHome + QStringLiteral("/Umbuchar/buchungen.csv");
+    return datenordner() + QStringLiteral("/buchungen.csv");
 }
 
 int fail(const QString& message)

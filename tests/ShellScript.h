@@ -52,15 +52,19 @@ private:
 };
 
 // Waits, without letting the event loop run, until the child `pid` has ended: Qt has then not
-// yet seen the end. Leaves its status for QProcess to collect. False after ten seconds.
+// yet seen the end. Leaves its status for QProcess to collect. False after ten seconds, and
+// false at once where Qt's SIGCHLD handler has already collected the child (ECHILD; macOS,
+// where Qt has no pidfd): there the end cannot be held back from Qt, and waiting would only
+// spend the ten seconds.
 inline bool waitUntilEndedUnseen(int pid)
 {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10000) {
         siginfo_t info{};
-        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == pid)
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return false;
+        if (info.si_pid == pid)
             return true;
         ::usleep(1000);
     }

@@ -5,28 +5,20 @@
 
 // The stand-in that the build places in the bundle when the user gives no booking script, seen
 // from a test: where its journal lies when a test gives it a folder of its own, and how to run
-// it without the bridge. Elsewhere it is a program that follows XDG_DATA_HOME; on macOS it is
-// an AppleScript for osascript that journals under $HOME/Library/Application Support.
+// it without the bridge. Elsewhere it is a program, on macOS an AppleScript for osascript; both
+// journal into the data folder that UMBUCHAR_DATENORDNER names.
 namespace StandIn {
 
 // The setting (NAME=value) that makes the stand-in journal into `folder`.
 inline QString journalSetting(const QString& folder)
 {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("HOME=") + folder;
-#else
-    return QStringLiteral("XDG_DATA_HOME=") + folder;
-#endif
+    return QStringLiteral("UMBUCHAR_DATENORDNER=") + folder;
 }
 
 // The journal in `folder`, with journalSetting(folder) in force.
 inline QString journalIn(const QString& folder)
 {
-#ifdef Q_OS_MACOS
-    return folder + QStringLiteral("/Library/Application Support/Umbuchar/buchungen.csv");
-#else
-    return folder + QStringLiteral("/Umbuchar/buchungen.csv");
-#endif
+    return folder + QStringLiteral("/buchungen.csv");
 }
 
 // The command line that runs the stand-in at `path` with `arguments`.

@@ -240,7 +240,7 @@ private slots:
         int handedOver = 0;
         Fenster1 window(dialogs, [&](const Buchungssatz&) { ++handedOver; });
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
         QTest::mouseClick(window.btn_datei(), Qt::LeftButton);

@@ -53,6 +53,15 @@ void answerModal(const std::function<void()>& show, const std::function<void(QWi
     show();
 }
 
+// A question is Qt's own dialog, which keeps its default and escape buttons on every
+// platform. Qt before 6.6 has no option to ask (and none to set).
+void checkIsQtsOwn([[maybe_unused]] const QMessageBox& box)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    QVERIFY(box.testOption(QMessageBox::Option::DontUseNativeDialog));
+#endif
+}
+
 QString withoutMnemonic(QString text)
 {
     return text.remove(u'&');
@@ -147,6 +156,7 @@ private slots:
                     [&](QWidget* modal) {
                         auto* box = qobject_cast<QMessageBox*>(modal);
                         QVERIFY(box);
+                        checkIsQtsOwn(*box);
                         format = box->textFormat();
                         for (QAbstractButton* button : box->buttons()) {
                             buttons.append(withoutMnemonic(button->text()));
@@ -203,6 +213,7 @@ private slots:
             [&](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 QVERIFY(box);
+                checkIsQtsOwn(*box);
                 QAbstractButton* press = nullptr;
                 for (QAbstractButton* button : box->buttons()) {
                     shown.append(withoutMnemonic(button->text()));

@@ -107,7 +107,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_recording));
         qputenv("RECORD_FILE", QFile::encodeName(m_recording + "/laeufe"));
         // A record of what was handed over of each test's own, empty at its start.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_recording + "/daten"));
+        qputenv("UMBUCHAR_DATENORDNER", QFile::encodeName(m_recording + "/daten/Umbuchar"));
         qunsetenv("FAIL_AT_RUN");
         m_dialogs = RecordingDialogs();
     }

@@ -50,11 +50,12 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(fehlt)");
 }
 
-// The stand-in, set up to write its journal below `dataHome`.
+// The stand-in, set up to write its journal into `dataHome`/Umbuchar, as Umbuchar's own data
+// folder.
 void prepare(QProcess& standIn, const QString& dataHome, const QStringList& values)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dataHome);
+    env.insert("UMBUCHAR_DATENORDNER", dataHome + "/Umbuchar");
     standIn.setProcessEnvironment(env);
     standIn.setProgram(QStringLiteral(BOOKING_STANDIN_PATH));
     standIn.setArguments(values);
@@ -266,6 +267,7 @@ private slots:
         QProcess standIn;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
+        env.remove("UMBUCHAR_DATENORDNER");
         env.insert("XDG_DATA_HOME", "daten");
         standIn.setProcessEnvironment(env);
         standIn.setWorkingDirectory(workingFolder.path());

@@ -50,7 +50,7 @@ void prepareProbe(QProcess& probe, const QTemporaryDir& root)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("UMBUCHAR_AUFZEICHNUNG", root.path());
     // A record of what was handed over of the probe's own.
-    environment.insert("XDG_DATA_HOME", root.filePath("daten"));
+    environment.insert("UMBUCHAR_DATENORDNER", root.filePath("daten/Umbuchar"));
     probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }

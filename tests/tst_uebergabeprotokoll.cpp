@@ -16,6 +16,33 @@ constexpr auto neu = Uebergabestand::Neu;
 constexpr auto uebergeben = Uebergabestand::Uebergeben;
 constexpr auto ungewiss = Uebergabestand::Ungewiss;
 
+// Sets or unsets one environment variable for as long as it lives.
+class Umgebung
+{
+public:
+    Umgebung(const char* name, const std::optional<QByteArray>& wert)
+        : m_name(name),
+          m_vorher(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        setzen(wert);
+    }
+    ~Umgebung() { setzen(m_vorher); }
+    Umgebung(const Umgebung&) = delete;
+    Umgebung& operator=(const Umgebung&) = delete;
+
+private:
+    void setzen(const std::optional<QByteArray>& wert) const
+    {
+        if (wert)
+            qputenv(m_name, *wert);
+        else
+            qunsetenv(m_name);
+    }
+
+    const char* m_name;
+    std::optional<QByteArray> m_vorher;
+};
+
 } // namespace
 
 class TestUebergabeprotokoll : public QObject
@@ -135,38 +162,51 @@ private slots:
         }
     }
 
-    // The XDG rules: an absolute XDG_DATA_HOME, else ~/.local/share.
+    // UMBUCHAR_DATENORDNER names the folder on every platform, and keeps the tests off the
+    // user's record; a relative one counts from the working directory, an empty one as unset.
+    // Without it the system's place: on macOS ~/Library/Application Support whatever
+    // XDG_DATA_HOME says, elsewhere by the XDG rules an absolute XDG_DATA_HOME, else
+    // ~/.local/share.
     void keepsItsFolderWhereTheSystemSays_data()
     {
+        QTest::addColumn<std::optional<QByteArray>>("eigener");
         QTest::addColumn<QByteArray>("xdgDataHome");
         QTest::addColumn<QString>("ordner");
-        QTest::newRow("absolute") << QByteArray("/tmp/daten") << "/tmp/daten/Umbuchar";
-#ifndef Q_OS_MACOS
-        QTest::newRow("relative, ignored")
-            << QByteArray("daten") << QDir::homePath() + "/.local/share/Umbuchar";
-        QTest::newRow("empty") << QByteArray() << QDir::homePath() + "/.local/share/Umbuchar";
+#ifdef Q_OS_MACOS
+        const QString systemOrdner = QDir::homePath() + "/Library/Application Support/Umbuchar";
+        const QString xdgOrdner = systemOrdner;
+        const QString xdgIgnoriert = systemOrdner;
+#else
+        const QString xdgOrdner = "/tmp/daten/Umbuchar";
+        const QString xdgIgnoriert = QDir::homePath() + "/.local/share/Umbuchar";
 #endif
+        using Wert = std::optional<QByteArray>;
+        QTest::newRow("own, absolute")
+            << Wert("/tmp/eigener") << QByteArray("/tmp/daten") << "/tmp/eigener";
+        QTest::newRow("own, absolute, cleaned")
+            << Wert("/tmp/eigener/../anderer/") << QByteArray("/tmp/daten") << "/tmp/anderer";
+        QTest::newRow("own, relative, from the working directory")
+            << Wert("eigener/ordner") << QByteArray("/tmp/daten")
+            << QDir::currentPath() + "/eigener/ordner";
+        QTest::newRow("own, relative with dots")
+            << Wert("./eigener/../daten") << QByteArray() << QDir::currentPath() + "/daten";
+        QTest::newRow("own, empty: as unset")
+            << Wert(QByteArray()) << QByteArray("/tmp/daten") << xdgOrdner;
+        QTest::newRow("unset, XDG absolute") << Wert() << QByteArray("/tmp/daten") << xdgOrdner;
+        QTest::newRow("unset, XDG relative, ignored")
+            << Wert() << QByteArray("daten") << xdgIgnoriert;
+        QTest::newRow("unset, XDG empty") << Wert() << QByteArray() << xdgIgnoriert;
     }
 
     void keepsItsFolderWhereTheSystemSays()
     {
-#ifdef Q_OS_MACOS
-        QSKIP("macOS keeps it in ~/Library/Application Support whatever XDG_DATA_HOME says");
-#endif
+        QFETCH(std::optional<QByteArray>, eigener);
         QFETCH(QByteArray, xdgDataHome);
         QFETCH(QString, ordner);
-        const std::optional<QByteArray> vorher = qEnvironmentVariableIsSet("XDG_DATA_HOME")
-                                                     ? std::optional(qgetenv("XDG_DATA_HOME"))
-                                                     : std::nullopt;
-        qputenv("XDG_DATA_HOME", xdgDataHome);
-        const QString gefunden = datenordner();
-        const QString pfad = Uebergabeprotokoll::standardPfad();
-        if (vorher)
-            qputenv("XDG_DATA_HOME", *vorher);
-        else
-            qunsetenv("XDG_DATA_HOME");
-        QCOMPARE(gefunden, ordner);
-        QCOMPARE(pfad, ordner + "/uebergaben.sqlite");
+        const Umgebung eigenerOrdner("UMBUCHAR_DATENORDNER", eigener);
+        const Umgebung xdg("XDG_DATA_HOME", xdgDataHome);
+        QCOMPARE(datenordner(), ordner);
+        QCOMPARE(Uebergabeprotokoll::standardPfad(), ordner + "/uebergaben.sqlite");
     }
 
 private:

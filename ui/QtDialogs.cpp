@@ -10,6 +10,21 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+namespace {
+
+// The two questions before a send are Qt's own dialog, not the platform's. Since Qt 6.5 a
+// message box on macOS can be an NSAlert, which by Apple's documentation gives Return to its
+// first button and Escape to a button titled "Cancel"; that "Abbrechen" takes both keys, as
+// these questions set it, must not hang on how Qt maps its buttons onto one.
+void asQtsOwnDialog([[maybe_unused]] QMessageBox& box)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    box.setOption(QMessageBox::Option::DontUseNativeDialog);
+#endif
+}
+
+} // namespace
+
 QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter, const QString& folder)
 {
     // No caption: Qt gives the dialog its own, translated title.
@@ -34,6 +49,7 @@ bool QtDialogs::askToSend(QWidget* parent, const QString& question)
     // Handing over is what cannot be undone, so Return and Escape both keep it from happening.
     box.setDefaultButton(abbrechen);
     box.setEscapeButton(abbrechen);
+    asQtsOwnDialog(box);
     box.exec();
     return box.clickedButton() == senden;
 }
@@ -54,6 +70,7 @@ NochEinmal QtDialogs::askToSendAgain(QWidget* parent, const QString& question, q
     // Sending what went before once more is one button away, but never on a key of its own.
     box.setDefaultButton(nurNeue ? nurNeue : abbrechen);
     box.setEscapeButton(abbrechen);
+    asQtsOwnDialog(box);
     box.exec();
     if (nurNeue && box.clickedButton() == nurNeue)
         return NochEinmal::NurNeue;
