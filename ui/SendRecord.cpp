@@ -9,8 +9,14 @@ SendRecord::SendRecord(const QString& kontoname) : m_kontoname(kontoname)
     }
 }
 
-std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dialogs& dialogs,
-                                              QWidget* parent)
+SendRecord::~SendRecord()
+{
+    for (const qsizetype nummer : std::as_const(m_notiert))
+        zuruecknehmen(nummer);
+}
+
+std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluessel,
+                                              Dialogs& dialogs, QWidget* parent)
 {
     m_schluessel = schluessel;
     m_gewaehlt = schluessel.size();
@@ -37,6 +43,7 @@ std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dia
     switch (
         dialogs.askToSendAgain(parent, frageNochEinmal(v, m_kontoname), neue, schluessel.size())) {
     case NochEinmal::Alle:
+        m_auchBekannte = true;
         return QList<bool>();
     case NochEinmal::Abbrechen:
         return std::nullopt;
@@ -52,6 +59,32 @@ std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dia
     return auswahl;
 }
 
+bool SendRecord::notieren(const QList<qsizetype>& nummern)
+{
+    if (!m_protokoll)
+        return true; // the user chose to send without a record
+    QList<Schluessel> buchungen;
+    for (const qsizetype nummer : nummern)
+        buchungen.append(m_schluessel.at(nummer));
+    switch (m_protokoll->beginnen(m_kontoname, buchungen, m_auchBekannte)) {
+    case Anspruch::Notiert:
+        for (const qsizetype nummer : nummern)
+            m_notiert.insert(nummer);
+        return true;
+    case Anspruch::SchonBekannt:
+    case Anspruch::AnderesUmbuchar:
+        break;
+    }
+    m_anderswo += nummern.size();
+    return false;
+}
+
+void SendRecord::beginnt(qsizetype nummer)
+{
+    m_laufend = nummer;
+    m_notiert.remove(nummer);
+}
+
 void SendRecord::uebergeben(qsizetype nummer)
 {
     vermerken(nummer, Uebergabestand::Uebergeben);
@@ -65,12 +98,31 @@ void SendRecord::ungewiss()
     m_laufend = -1;
 }
 
+void SendRecord::nichtUebergeben()
+{
+    if (m_laufend >= 0)
+        zuruecknehmen(m_laufend);
+    m_laufend = -1;
+}
+
+// Should this fail, the booking stays noted as begun by a program that is gone, and the next
+// send calls it uncertain: never new while nobody knows.
+void SendRecord::zuruecknehmen(qsizetype nummer)
+{
+    if (!m_protokoll)
+        return;
+    try {
+        m_protokoll->zuruecknehmen(m_kontoname, m_schluessel.at(nummer).schluessel);
+    } catch (const ProtokollFehler&) {
+    }
+}
+
 void SendRecord::vermerken(qsizetype nummer, Uebergabestand stand)
 {
     if (!m_protokoll || !m_schreibfehler.isEmpty())
         return;
     try {
-        m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer), stand);
+        m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer).schluessel, stand);
     } catch (const ProtokollFehler& fehler) {
         m_schreibfehler = fehler.message();
     }
@@ -95,5 +147,7 @@ QString frageNochEinmal(const Vorgeschichte& v, const QString& kontoname)
                        wann);
     if (const qsizetype ungewiss = v.anzahl(Uebergabestand::Ungewiss); ungewiss > 0)
         text += QStringLiteral(" %1 davon ungewiss – bitte in Saldora nachsehen.").arg(ungewiss);
+    if (const qsizetype laufend = v.anzahl(Uebergabestand::Laufend); laufend > 0)
+        text += QStringLiteral(" %1 davon übergibt gerade ein anderes Umbuchar.").arg(laufend);
     return text;
 }
