@@ -119,6 +119,46 @@ private slots:
         QCOMPARE(dialogs.shownMessages, QStringList());
     }
 
+    // A stop that waits among the events when the send begins (Ctrl+Q or a signal while a
+    // large file was checked) is taken before the first run: no run starts to be ended again
+    // and leave an uncertain booking behind.
+    void aStopAskedForBeforeTheFirstHandOffStartsNoRun_data()
+    {
+        QTest::addColumn<Klick>("klick");
+        QTest::addColumn<bool>("windowOpenAfterwards");
+        QTest::newRow("Ende") << Klick::Ende << true;
+        QTest::newRow("closing the window") << Klick::FensterSchliessen << false;
+    }
+
+    void aStopAskedForBeforeTheFirstHandOffStartsNoRun()
+    {
+        QFETCH(Klick, klick);
+        QFETCH(bool, windowOpenAfterwards);
+        RecordingDialogs dialogs;
+        int delivered = 0;
+        Fenster1 fenster(dialogs, [&](const Buchungssatz&) { ++delivered; });
+        fenster.show();
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+        fenster.btn_datei_Action();
+        fenster.ed_Kontoname()->setText("Girokonto");
+        if (klick == Klick::Ende)
+            QVERIFY(QMetaObject::invokeMethod(fenster.btn_quit(), "click", Qt::QueuedConnection));
+        else
+            QVERIFY(QMetaObject::invokeMethod(&fenster, "close", Qt::QueuedConnection));
+        fenster.btn_save_Action();
+
+        QCOMPARE(delivered, 0);
+        QCOMPARE(dialogs.shownMessages,
+                 QStringList{"Abgebrochen: 0 von 4 Buchungen wurden übergeben."});
+        QCOMPARE(fenster.isVisible(), windowOpenAfterwards);
+        // Nothing was begun: sent again, all four are new, and none is uncertain.
+        if (!windowOpenAfterwards)
+            return;
+        fenster.btn_save_Action();
+        QVERIFY(dialogs.questionsAgain.isEmpty());
+        QCOMPARE(delivered, 4);
+    }
+
 private:
     std::optional<FreshDataFolder> m_daten;
 };
