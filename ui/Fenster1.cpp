@@ -296,7 +296,7 @@ void Fenster1::senden()
         return;
     }
     if (sendung.anderswo > 0 && sendung.uebergeben + sendung.anderswo == sendung.gesamt) {
-        melde(QStringLiteral("%1 von %2 Buchungen wurden übergeben. %3 hatte ein anderes "
+        melde(QStringLiteral("%1 von %2 Buchungen wurden übergeben. %3 davon hatte ein anderes "
                              "Umbuchar schon für sich aufgezeichnet; %4 hier nicht übergeben.")
                   .arg(sendung.uebergeben)
                   .arg(sendung.gesamt)
