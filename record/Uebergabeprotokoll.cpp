@@ -191,17 +191,22 @@ void Uebergabeprotokoll::oeffnen(Zugriff zugriff)
 // the booking begun nor its process. The rows stay as they were.
 void Uebergabeprotokoll::umstellen()
 {
+    const auto wieDa = [this] {
+        Anweisung da(m_db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                           " AND name = 'uebergaben'),"
+                           " (SELECT count(*) FROM pragma_table_info('uebergaben')"
+                           " WHERE name = 'prozess')");
+        if (da.code() != SQLITE_OK || da.step() != SQLITE_ROW)
+            fehler(QStringLiteral("öffnen"));
+        return std::pair(da.columnZahl(0) > 0, da.columnZahl(1) > 0);
+    };
+    // Looked at first without the write lock: a record in use by another program's send is
+    // read beside it, and only a change waits for it.
+    if (wieDa().second)
+        return;
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fehler(QStringLiteral("öffnen"));
-    Anweisung da(m_db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                       " AND name = 'uebergaben'),"
-                       " (SELECT count(*) FROM pragma_table_info('uebergaben')"
-                       " WHERE name = 'prozess')");
-    if (da.code() != SQLITE_OK || da.step() != SQLITE_ROW)
-        fehler(QStringLiteral("öffnen"));
-    const bool tabelleDa = da.columnZahl(0) > 0;
-    const bool prozessDa = da.columnZahl(1) > 0;
-    da.reset();
+    const auto [tabelleDa, prozessDa] = wieDa();
     QByteArray sql;
     if (!tabelleDa)
         sql = QByteArray("CREATE TABLE uebergaben") + tabelle;
@@ -211,7 +216,8 @@ void Uebergabeprotokoll::umstellen()
               " SELECT konto, schluessel, stand, zeitpunkt FROM uebergaben;"
               " DROP TABLE uebergaben;"
               " ALTER TABLE uebergaben_neu RENAME TO uebergaben";
-    if (!sql.isEmpty() && sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!sql.isEmpty() &&
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fehler(QStringLiteral("öffnen"));
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fehler(QStringLiteral("öffnen"));

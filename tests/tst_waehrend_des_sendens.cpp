@@ -5,12 +5,17 @@
 #include "Fenster1.h"
 #include "FreshDataFolder.h"
 #include "RecordingDialogs.h"
+#include "Uebergabeprotokoll.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -157,6 +162,81 @@ private slots:
         fenster.btn_save_Action();
         QVERIFY(dialogs.questionsAgain.isEmpty());
         QCOMPARE(delivered, 4);
+    }
+
+    // Another program holds the record for longer than the send waits (five seconds): the
+    // booking that cannot be noted before its run does not go, and one whose success cannot
+    // be noted counts as uncertain. Sent again with Return's answers once the record is free,
+    // every booking has gone exactly once.
+    void aRecordLockedByAnotherProgram_data()
+    {
+        QTest::addColumn<int>("gesperrtAb"); // the run during which the lock is taken; 0: before
+        QTest::addColumn<int>("davor");
+        QTest::addColumn<QString>("meldung");
+        QTest::addColumn<int>("neuBeimZweiten");
+
+        const QString gesperrt =
+            "ein anderes Programm, etwa ein zweites Umbuchar, hält sie länger als 5 Sekunden "
+            "gesperrt. Bitte warten, bis es fertig ist, und dann erneut senden.";
+        QTest::newRow("locked before the send")
+            << 0 << 0
+            << "Die Buchung aus Zeile 2 ließ sich nicht aufzeichnen und wurde darum nicht "
+               "übergeben; davor wurden 0 von 4 Buchungen übergeben. Die Aufzeichnung der "
+               "Übergaben „%1“ lässt sich nicht schreiben: " +
+                   gesperrt
+            << 4;
+        QTest::newRow("locked while the second booking runs")
+            << 2 << 2
+            << "Angehalten: 2 von 4 Buchungen wurden übergeben, die letzte ließ sich aber nicht "
+               "als übergeben aufzeichnen und gilt beim nächsten Senden als ungewiss. Die "
+               "Aufzeichnung der Übergaben „%1“ lässt sich nicht schreiben: " +
+                   gesperrt
+            << 2;
+    }
+
+    void aRecordLockedByAnotherProgram()
+    {
+        QFETCH(int, gesperrtAb);
+        QFETCH(int, davor);
+        QFETCH(QString, meldung);
+        QFETCH(int, neuBeimZweiten);
+        const QString pfad = m_daten->filePath("Umbuchar/uebergaben.sqlite");
+        sqlite3* anderes = nullptr;
+        const auto sperren = [&] {
+            QVERIFY(QDir().mkpath(QFileInfo(pfad).absolutePath()));
+            QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &anderes), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(anderes, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        };
+        RecordingDialogs dialogs;
+        QStringList delivered;
+        Fenster1 fenster(dialogs, [&](const Buchungssatz& satz) {
+            delivered.append(satz.alsListe().first());
+            if (delivered.size() == gesperrtAb)
+                sperren();
+        });
+        dialogs.nextFiles = {QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+        fenster.btn_datei_Action();
+        fenster.ed_Kontoname()->setText("Girokonto");
+        if (gesperrtAb == 0) {
+            Uebergabeprotokoll(Uebergabeprotokoll::standardPfad()); // as an earlier send left it
+            sperren();
+        }
+        fenster.btn_save_Action();
+        QCOMPARE(delivered.size(), davor);
+        QCOMPARE(dialogs.shownMessages, QStringList{meldung.arg(QDir::toNativeSeparators(pfad))});
+        for (const QString& text : std::as_const(dialogs.shownMessages))
+            QVERIFY(!text.contains("löscht die Datei"));
+
+        sqlite3_close(anderes); // the other program lets go
+        dialogs.shownMessages.clear();
+        fenster.btn_save_Action();
+        QCOMPARE(dialogs.shownMessages, QStringList());
+        if (davor > 0)
+            QCOMPARE(dialogs.offeredAgain,
+                     (QList<QPair<qsizetype, qsizetype>>{{neuBeimZweiten, 4}}));
+        QCOMPARE(delivered,
+                 (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
     }
 
 private:
