@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,14 +97,21 @@ bool prepareSlowSend(const QTemporaryDir& root, int seconds = 2,
 
 // Starts the probe of the bundle in `root`, in a process group of its own, which sends
 // aktuelles-format.csv and ends the program as `how` says once the first run has begun.
-bool startPreparedSend(const QTemporaryDir& root, QProcess& probe, const QString& how)
+// `ohneRootRechte`: under root, without the rights to write where the file permissions forbid
+// it (setpriv takes those capabilities away), so that a folder made read-only takes effect.
+bool startPreparedSend(const QTemporaryDir& root, QProcess& probe, const QString& how,
+                       const QString& ohneRootRechte = {})
 {
     prepareProbe(probe, root);
     // A process group of its own, as a terminal gives each program it starts.
     probe.setChildProcessModifier([] { ::setpgid(0, 0); });
-    probe.start(root.filePath("Umbuchar.app/Contents/MacOS/") +
-                    QFileInfo(QStringLiteral(STARTPROBE_PATH)).fileName(),
-                {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+    QStringList command{root.filePath("Umbuchar.app/Contents/MacOS/") +
+                            QFileInfo(QStringLiteral(STARTPROBE_PATH)).fileName(),
+                        how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+    if (!ohneRootRechte.isEmpty())
+        command = QStringList{ohneRootRechte, "--bounding-set=-dac_override,-dac_read_search"} +
+                  command;
+    probe.start(command.first(), command.mid(1));
     return probe.waitForStarted(30000);
 }
 
@@ -389,6 +398,46 @@ private slots:
         QCOMPARE(linesOf(root.filePath("gebucht")),
                  (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
         QCOMPARE(linesOf(root.filePath("beendet")), (QStringList{"2", "3", "4"}));
+    }
+
+    // A data folder that cannot be written: the question before the send says so in German,
+    // without SQLite's English, and on Return nothing is handed over unrecorded.
+    void aFolderThatCannotBeWrittenIsNamedBeforeTheSend()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QString setpriv;
+        if (::geteuid() == 0) {
+            setpriv = QStandardPaths::findExecutable("setpriv");
+            if (setpriv.isEmpty())
+                QSKIP("root writes everywhere, and setpriv is missing to prevent that");
+        }
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        QVERIFY(prepareSlowSend(root, 0));
+        QVERIFY(QDir().mkpath(root.filePath("daten")));
+        QVERIFY(QFile::setPermissions(root.filePath("daten"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(root.filePath("daten"), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
+        });
+        QProcess probe;
+        QVERIFY(startPreparedSend(root, probe, "durch", setpriv));
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QString pfad = root.filePath("daten/Umbuchar/uebergaben.sqlite");
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()),
+                 "Die Aufzeichnung der Übergaben „" + pfad +
+                     "“ lässt sich nicht öffnen: Umbuchar darf im Ordner „" +
+                     root.filePath("daten/Umbuchar") +
+                     "“ nicht schreiben oder die Datei nicht öffnen. Bitte die Zugriffsrechte "
+                     "des Ordners und der Datei prüfen. Ohne sie lässt sich nicht sagen, welche "
+                     "Buchungen schon übergeben wurden, und dieses Senden wird nicht "
+                     "aufgezeichnet. Trotzdem alle senden?\n");
+        QVERIFY(!QFile::exists(root.filePath("gebucht")));
     }
 
     // Two programs send the same export to the same account at once, each answering with
