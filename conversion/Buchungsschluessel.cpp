@@ -36,8 +36,8 @@ QString fakten(RecordCutter& cutter)
              trimmedView(cutter.value(Spalte::Art)).toString());
 }
 
-// The key that the program wrote before the keys above: the time to the second, the name and
-// type only trimmed, and a repeated code counted in the file's order.
+// The key that earlier versions gave a row without a code: the time to the second, the name
+// and type only trimmed.
 QString frueheresOhneCode(RecordCutter& cutter)
 {
     QString datum;
@@ -56,7 +56,7 @@ struct Zeile
     qsizetype index;
     QString code;
     QString fakten;
-    QString frueher;
+    QString frueher; // without a code: the key of earlier versions
 };
 
 } // namespace
@@ -74,14 +74,12 @@ QList<Schluessel> buchungsschluessel(RecordCutter& cutter, const Befunde& befund
         cutter.cut(i, pass);
         Zeile zeile{i, transaktionscode(cutter.value(Spalte::Transaktionscode)).toString(),
                     fakten(cutter), {}};
-        QString frueher =
-            zeile.code.isEmpty() ? frueheresOhneCode(cutter) : QStringLiteral("T:") + zeile.code;
-        const qsizetype n = ++frueherGesehen[frueher];
-        if (zeile.code.isEmpty() || n > 1)
-            frueher += QStringLiteral("#%1").arg(n);
-        zeile.frueher = std::move(frueher);
-        if (!zeile.code.isEmpty())
+        if (zeile.code.isEmpty()) {
+            const QString frueher = frueheresOhneCode(cutter);
+            zeile.frueher = frueher + QStringLiteral("#%1").arg(++frueherGesehen[frueher]);
+        } else {
             ++codes[zeile.code];
+        }
         zeilen.append(std::move(zeile));
     }
 
@@ -89,18 +87,28 @@ QList<Schluessel> buchungsschluessel(RecordCutter& cutter, const Befunde& befund
     QList<Schluessel> schluessel;
     schluessel.reserve(zeilen.size());
     for (const Zeile& zeile : std::as_const(zeilen)) {
-        QString key;
-        if (!zeile.code.isEmpty() && codes.value(zeile.code) == 1) {
-            key = QStringLiteral("T:") + zeile.code;
+        Schluessel s;
+        const QString mitFakten = QStringLiteral("T:%1|%2").arg(zeile.code, zeile.fakten);
+        if (zeile.code.isEmpty()) {
+            const QString key = QStringLiteral("Z:") + zeile.fakten;
+            s.schluessel = key + QStringLiteral("#%1").arg(++gesehen[key]);
+            if (s.schluessel != zeile.frueher)
+                s.auchAls = zeile.frueher;
+        } else if (const qsizetype n = codes.value(zeile.code); n == 1) {
+            s.schluessel = QStringLiteral("T:") + zeile.code;
+            s.auchAls = mitFakten + QStringLiteral("#1");
         } else {
-            key = zeile.code.isEmpty() ? QStringLiteral("Z:") + zeile.fakten
-                                       : QStringLiteral("T:%1|%2").arg(zeile.code, zeile.fakten);
-            key += QStringLiteral("#%1").arg(++gesehen[key]);
+            s.schluessel = mitFakten + QStringLiteral("#%1").arg(++gesehen[mitFakten]);
+            s.gruppe.append(QStringLiteral("T:") + zeile.code);
+            for (qsizetype k = 2; k <= n; ++k)
+                s.gruppe.append(QStringLiteral("T:%1#%2").arg(zeile.code).arg(k));
         }
-        Schluessel s{key, key == zeile.frueher ? QString() : zeile.frueher};
         if (befunde.hat(zeile.index, MitGebuehr)) {
-            Schluessel gebuehr{key + gebuehrMarke,
-                               s.frueher.isEmpty() ? QString() : s.frueher + gebuehrMarke};
+            Schluessel gebuehr{s.schluessel + gebuehrMarke,
+                               s.auchAls.isEmpty() ? QString() : s.auchAls + gebuehrMarke,
+                               {}};
+            for (const QString& key : std::as_const(s.gruppe))
+                gebuehr.gruppe.append(key + gebuehrMarke);
             schluessel.append(std::move(s));
             schluessel.append(std::move(gebuehr));
         } else {

@@ -260,46 +260,80 @@ QStringList Uebergabeprotokoll::konten(const QString& konto) const
     return gefunden;
 }
 
-// The strongest of what the record says under any of the booking's keys and accounts: a
-// running program's note first, then handed over, then uncertain.
-Uebergabestand Uebergabeprotokoll::stand(const QStringList& konten, const Schluessel& s,
-                                         QString* zuletzt) const
+// What the record says under one key, over the account's spellings: the strongest of a
+// running program's note, handed over, uncertain.
+struct Uebergabeprotokoll::Befund
+{
+    bool gefunden = false;
+    bool laufend = false;
+    bool uebergeben = false;
+    bool ungewiss = false;
+};
+
+Uebergabeprotokoll::Befund Uebergabeprotokoll::befund(const QStringList& konten,
+                                                      const QString& key, QString* zuletzt) const
 {
     // Prepared once: a large export asks for tens of thousands of bookings.
     if (!m_frage && sqlite3_prepare_v2(m_db, m_mitProzess ? abfrageMitProzess : abfrageOhneProzess,
                                        -1, &m_frage, nullptr) != SQLITE_OK)
         fehler(QStringLiteral("lesen"));
-    bool laufend = false, uebergeben = false, ungewiss = false;
+    Befund b;
     for (const QString& konto : konten) {
-        for (const QString& key : {s.schluessel, s.frueher}) {
-            if (key.isEmpty())
-                continue;
-            sqlite3_reset(m_frage);
-            const QByteArray k = konto.toUtf8(), b = key.toUtf8();
-            sqlite3_bind_text(m_frage, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(m_frage, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            const int code = sqlite3_step(m_frage);
-            if (code == SQLITE_DONE)
-                continue;
-            if (code != SQLITE_ROW)
-                fehler(QStringLiteral("lesen"));
-            const auto spalte = [this](int i) {
-                return QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(m_frage, i)));
-            };
-            const QString st = spalte(0);
-            laufend = laufend || laeuftNoch(sqlite3_column_int64(m_frage, 2));
-            uebergeben = uebergeben || st == u"uebergeben";
-            ungewiss = ungewiss || st != u"uebergeben";
-            if (zuletzt)
-                *zuletzt = std::max(*zuletzt, spalte(1));
-        }
+        sqlite3_reset(m_frage);
+        const QByteArray k = konto.toUtf8(), s = key.toUtf8();
+        sqlite3_bind_text(m_frage, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_frage, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        const int code = sqlite3_step(m_frage);
+        if (code == SQLITE_DONE)
+            continue;
+        if (code != SQLITE_ROW)
+            fehler(QStringLiteral("lesen"));
+        const auto spalte = [this](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_frage, i)));
+        };
+        const QString st = spalte(0);
+        b.gefunden = true;
+        b.laufend = b.laufend || laeuftNoch(sqlite3_column_int64(m_frage, 2));
+        b.uebergeben = b.uebergeben || st == u"uebergeben";
+        b.ungewiss = b.ungewiss || st != u"uebergeben";
+        if (zuletzt)
+            *zuletzt = std::max(*zuletzt, spalte(1));
     }
     sqlite3_reset(m_frage); // no read left open between two transactions
-    return laufend      ? Uebergabestand::Laufend
-           : uebergeben ? Uebergabestand::Uebergeben
-           : ungewiss   ? Uebergabestand::Ungewiss
-                        : Uebergabestand::Neu;
+    return b;
+}
+
+// The strongest of what the record says under the booking's keys: a running program's note
+// first, then handed over, then uncertain. Where only the keys that earlier versions gave the
+// rows of a repeated code are there, all of them mean that all rows went, some of them that
+// nobody knows which.
+Uebergabestand Uebergabeprotokoll::stand(const QStringList& konten, const Schluessel& s,
+                                         QString* zuletzt) const
+{
+    Befund b = befund(konten, s.schluessel, zuletzt);
+    if (!s.auchAls.isEmpty()) {
+        const Befund auch = befund(konten, s.auchAls, zuletzt);
+        b.gefunden = b.gefunden || auch.gefunden;
+        b.laufend = b.laufend || auch.laufend;
+        b.uebergeben = b.uebergeben || auch.uebergeben;
+        b.ungewiss = b.ungewiss || auch.ungewiss;
+    }
+    if (!b.gefunden && !s.gruppe.isEmpty()) {
+        qsizetype da = 0;
+        bool alleUebergeben = true;
+        for (const QString& key : s.gruppe) {
+            const Befund g = befund(konten, key, zuletzt);
+            da += g.gefunden ? 1 : 0;
+            alleUebergeben = alleUebergeben && g.uebergeben;
+            b.laufend = b.laufend || g.laufend;
+        }
+        b.uebergeben = da == s.gruppe.size() && alleUebergeben;
+        b.ungewiss = da > 0;
+    }
+    return b.laufend      ? Uebergabestand::Laufend
+           : b.uebergeben ? Uebergabestand::Uebergeben
+           : b.ungewiss   ? Uebergabestand::Ungewiss
+                          : Uebergabestand::Neu;
 }
 
 Vorgeschichte Uebergabeprotokoll::nachschlagen(const QString& konto,
@@ -326,7 +360,7 @@ Vorgeschichte Uebergabeprotokoll::nachschlagen(const QString& konto,
 {
     QList<Schluessel> s;
     for (const QString& key : schluessel)
-        s.append({key, {}});
+        s.append({key, {}, {}});
     return nachschlagen(konto, s);
 }
 

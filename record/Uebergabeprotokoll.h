@@ -105,6 +105,8 @@ private:
     void oeffnen(Zugriff zugriff);
     void umstellen();
     QStringList konten(const QString& konto) const;
+    struct Befund;
+    Befund befund(const QStringList& konten, const QString& key, QString* zuletzt) const;
     Uebergabestand stand(const QStringList& konten, const Schluessel& s, QString* zuletzt) const;
     [[noreturn]] void fehler(const QString& was) const;
 

@@ -837,38 +837,44 @@ private slots:
         }
     }
 
-    // What a record of handed-over bookings knows a booking by, in hand-off order, and the
-    // key that earlier versions noted for it (empty where the same).
+    // What a record of handed-over bookings knows a booking by, in hand-off order; the other
+    // key it may have been noted under; for a repeated code, the keys earlier versions gave
+    // the rows of that code (joined by blanks here).
     void keysEachBookingAsPayPalDoes_data()
     {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("schluessel");
-        QTest::addColumn<QStringList>("frueher");
+        QTest::addColumn<QStringList>("auchAls");
+        QTest::addColumn<QStringList>("gruppe");
 
         // Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode
         QTest::newRow("by transaction code, a fee marked")
             << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
                            "2.1.2024,11:00:00,Erika,Verkauf,50,\"-1,78\",B2"}
-            << QStringList{"T:A1", "T:B2", "T:B2:Gebühr"} << QStringList{"", "", ""};
+            << QStringList{"T:A1", "T:B2", "T:B2:Gebühr"}
+            << QStringList{"T:A1|01.01.2024|600|-500|Anna|Zahlung#1",
+                           "T:B2|02.01.2024|660|5000|Erika|Verkauf#1",
+                           "T:B2|02.01.2024|660|5000|Erika|Verkauf#1:Gebühr"}
+            << QStringList{"", "", ""};
         // A repeated code: its rows told apart by what they hold, not by where they stand.
         QTest::newRow("a code on two booked rows")
             << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
                            "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1"}
             << QStringList{"T:A1|01.01.2024|600|-500|Anna|Zahlung#1",
                            "T:A1|01.01.2024|600|-500|Anna|Zahlung#2"}
-            << QStringList{"T:A1", "T:A1#2"};
+            << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
         QTest::newRow("a repeated code, oldest first")
             << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
                            "2.1.2024,09:30:00,Anna,Rückzahlung,5,0,A1"}
             << QStringList{"T:A1|01.01.2024|600|-500|Anna|Zahlung#1",
                            "T:A1|02.01.2024|570|500|Anna|Rückzahlung#1"}
-            << QStringList{"T:A1", "T:A1#2"};
+            << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
         QTest::newRow("the same, newest first")
             << QStringList{"2.1.2024,09:30:00,Anna,Rückzahlung,5,0,A1",
                            "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1"}
             << QStringList{"T:A1|02.01.2024|570|500|Anna|Rückzahlung#1",
                            "T:A1|01.01.2024|600|-500|Anna|Zahlung#1"}
-            << QStringList{"T:A1", "T:A1#2"};
+            << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
         // Without a code: the same date, minute and amount written otherwise is the same
         // booking (a spreadsheet drops the seconds); two genuine identical rows stay two.
         QTest::newRow("without a code")
@@ -880,7 +886,8 @@ private slots:
                            "Z:01.01.2024|601|-500|Anna|Zahlung#1"}
             << QStringList{"Z:01.01.2024|36000|-500|Anna|Zahlung#1",
                            "Z:01.01.2024|36000|-500|Anna|Zahlung#2",
-                           "Z:01.01.2024|36060|-500|Anna|Zahlung#1"};
+                           "Z:01.01.2024|36060|-500|Anna|Zahlung#1"}
+            << QStringList{"", "", ""};
         // A name written with a combining accent, with blanks around it and doubled inside.
         QTest::newRow("a name in another Unicode form and spacing")
             << QStringList{QString::fromUtf8("1.1.2024,10:00:59, Jo\u0308rg  Mu\u0308ller ,"
@@ -891,25 +898,29 @@ private slots:
             << QStringList{QString::fromUtf8("Z:01.01.2024|36059|-500|Jo\u0308rg  Mu\u0308ller|"
                                              "Zahlung#1"),
                            QString::fromUtf8("Z:01.01.2024|36000|-500|J\u00f6rg M\u00fcller|"
-                                             "Zahlung#1")};
+                                             "Zahlung#1")}
+            << QStringList{"", ""};
         QTest::newRow("skipped rows have no key")
             << QStringList{"1.1.2024,10:00:00,Anna,Allgemeine Autorisierung,-5,0,A1",
                            "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A2"}
-            << QStringList{"T:A2"} << QStringList{""};
+            << QStringList{"T:A2"} << QStringList{"T:A2|01.01.2024|600|-500|Anna|Zahlung#1"}
+            << QStringList{""};
     }
 
     void keysEachBookingAsPayPalDoes()
     {
         QFETCH(QStringList, rows);
         QFETCH(QStringList, schluessel);
-        QFETCH(QStringList, frueher);
+        QFETCH(QStringList, auchAls);
+        QFETCH(QStringList, gruppe);
         Recorder recorder;
-        QStringList keys, earlier;
+        QStringList keys, also, groups;
         Auswahl auswahl;
         auswahl.waehle = [&](const QList<Schluessel>& k) {
             for (const Schluessel& s : k) {
                 keys.append(s.schluessel);
-                earlier.append(s.frueher);
+                also.append(s.auchAls);
+                groups.append(s.gruppe.join(u' '));
             }
             return QList<bool>();
         };
@@ -917,7 +928,8 @@ private slots:
             storeOf(QStringList{"Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode"} + rows);
         buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(), auswahl);
         QCOMPARE(keys, schluessel);
-        QCOMPARE(earlier, frueher);
+        QCOMPARE(also, auchAls);
+        QCOMPARE(groups, gruppe);
         QCOMPARE(recorder.calls.size(), schluessel.size());
     }
 

@@ -64,7 +64,7 @@ QList<Schluessel> keys(const QStringList& k)
 {
     QList<Schluessel> s;
     for (const QString& key : k)
-        s.append({key, {}});
+        s.append({key, {}, {}});
     return s;
 }
 
@@ -335,9 +335,9 @@ private slots:
                 " ('Girokonto', 'T:B2', 'ungewiss', '2026-12-01T10:00:00.000Z')"));
         }
         const QList<Schluessel> buchungen{
-            {"Z:01.01.2024|600|-500|Anna|Zahlung#1", "Z:01.01.2024|36000|-500|Anna|Zahlung#1"},
-            {"T:B2", {}},
-            {"T:C3", {}}};
+            {"Z:01.01.2024|600|-500|Anna|Zahlung#1", "Z:01.01.2024|36000|-500|Anna|Zahlung#1", {}},
+            {"T:B2", {}, {}},
+            {"T:C3", {}, {}}};
         const Stand erwartet{uebergeben, ungewiss, neu};
         {
             const Uebergabeprotokoll leser(m_pfad, Uebergabeprotokoll::Zugriff::NurLesen);
@@ -347,6 +347,45 @@ private slots:
         QCOMPARE(protokoll.nachschlagen("Girokonto", buchungen).stand, erwartet);
         QCOMPARE(protokoll.beginnen("Girokonto", {buchungen.at(2)}, false), Anspruch::Notiert);
         QCOMPARE(Fremd(m_pfad).text("SELECT count(*) FROM uebergaben"), "3");
+    }
+
+    // Two rows under one code, "a" and "b": each is known by its own key; where only the keys
+    // that earlier versions counted in the file's order are there, all of them mean both
+    // went, one of them that nobody knows which: both are uncertain, neither new.
+    void aRepeatedCodeIsKnownByItsRowsOrByAllOfItsEarlierKeys_data()
+    {
+        QTest::addColumn<QStringList>("vermerkt");
+        QTest::addColumn<Stand>("stand");
+        QTest::addColumn<Uebergabestand>("allein"); // b's code alone in another export
+        QTest::newRow("nothing") << QStringList() << Stand{neu, neu} << neu;
+        QTest::newRow("the own key of b")
+            << QStringList{"T:X|b#1"} << Stand{neu, uebergeben} << uebergeben;
+        QTest::newRow("one earlier key")
+            << QStringList{"T:X"} << Stand{ungewiss, ungewiss} << uebergeben;
+        QTest::newRow("the other earlier key")
+            << QStringList{"T:X#2"} << Stand{ungewiss, ungewiss} << neu;
+        QTest::newRow("both earlier keys")
+            << QStringList{"T:X", "T:X#2"} << Stand{uebergeben, uebergeben} << uebergeben;
+    }
+
+    void aRepeatedCodeIsKnownByItsRowsOrByAllOfItsEarlierKeys()
+    {
+        QFETCH(QStringList, vermerkt);
+        QFETCH(Stand, stand);
+        QFETCH(Uebergabestand, allein);
+        Uebergabeprotokoll protokoll(m_pfad);
+        for (const QString& key : vermerkt)
+            protokoll.vermerken("Girokonto", key, uebergeben);
+        const QStringList gruppe{"T:X", "T:X#2"};
+        QCOMPARE(protokoll
+                     .nachschlagen("Girokonto", QList<Schluessel>{{"T:X|a#1", {}, gruppe},
+                                                                  {"T:X|b#1", {}, gruppe}})
+                     .stand,
+                 stand);
+        // The code alone in another export: found under the key it had beside its twin.
+        QCOMPARE(protokoll.nachschlagen("Girokonto", QList<Schluessel>{{"T:X", "T:X|b#1", {}}})
+                     .stand,
+                 Stand{allein});
     }
 
     // The XDG rules: an absolute XDG_DATA_HOME, else ~/.local/share.
