@@ -192,6 +192,14 @@ private slots:
                "Aufzeichnung der Übergaben „%1“ lässt sich nicht schreiben: " +
                    gesperrt
             << 2;
+        // Every booking went: no "Angehalten".
+        QTest::newRow("locked while the last booking runs")
+            << 4 << 4
+            << "Alle 4 Buchungen wurden übergeben, die letzte ließ sich aber nicht als übergeben "
+               "aufzeichnen und gilt beim nächsten Senden als ungewiss. Die Aufzeichnung der "
+               "Übergaben „%1“ lässt sich nicht schreiben: " +
+                   gesperrt
+            << 0;
     }
 
     void aRecordLockedByAnotherProgram()
