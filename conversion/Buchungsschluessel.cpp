@@ -31,7 +31,9 @@ QString fakten(RecordCutter& cutter)
              zeit ? QString::number(*zeit / 60)
                   : trimmedView(cutter.value(Spalte::Uhrzeit)).toString(),
              betragText(cutter.value(Spalte::Brutto)),
-             cutter.value(Spalte::Name).toString().normalized(QString::NormalizationForm_C)
+             cutter.value(Spalte::Name)
+                 .toString()
+                 .normalized(QString::NormalizationForm_C)
                  .simplified(),
              trimmedView(cutter.value(Spalte::Art)).toString());
 }
@@ -72,8 +74,10 @@ QList<Schluessel> buchungsschluessel(RecordCutter& cutter, const Befunde& befund
         if (!befunde.hat(i, Gebucht))
             continue;
         cutter.cut(i, pass);
-        Zeile zeile{i, transaktionscode(cutter.value(Spalte::Transaktionscode)).toString(),
-                    fakten(cutter), {}};
+        Zeile zeile{i,
+                    transaktionscode(cutter.value(Spalte::Transaktionscode)).toString(),
+                    fakten(cutter),
+                    {}};
         if (zeile.code.isEmpty()) {
             const QString frueher = frueheresOhneCode(cutter);
             zeile.frueher = frueher + QStringLiteral("#%1").arg(++frueherGesehen[frueher]);

@@ -86,9 +86,8 @@ private:
         try {
             return m_auswahl.notieren(nummern);
         } catch (const UmbucharError& failure) {
-            throw SendAborted(m_uebergeben, m_gesamt, m_cutter.line(i),
-                              nummern.first() != m_nummer, failure.message(),
-                              SendAborted::Anlass::Aufzeichnung);
+            throw SendAborted(m_uebergeben, m_gesamt, m_cutter.line(i), nummern.first() != m_nummer,
+                              failure.message(), SendAborted::Anlass::Aufzeichnung);
         }
     }
 
@@ -129,11 +128,11 @@ QString abbruchText(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool g
 {
     const QString welche = gebuehr ? QStringLiteral("der Gebühr zu Zeile %1").arg(zeile)
                                    : QStringLiteral("der Buchung aus Zeile %1").arg(zeile);
-    const QString davor = QStringLiteral("davor %1 %2 von %3 Buchungen übergeben.")
-                              .arg(uebergeben == 1 ? QStringLiteral("wurde")
-                                                   : QStringLiteral("wurden"))
-                              .arg(uebergeben)
-                              .arg(gesamt);
+    const QString davor =
+        QStringLiteral("davor %1 %2 von %3 Buchungen übergeben.")
+            .arg(uebergeben == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"))
+            .arg(uebergeben)
+            .arg(gesamt);
     if (anlass == SendAborted::Anlass::Aufzeichnung)
         return QStringLiteral("%1 ließ sich nicht aufzeichnen und wurde darum nicht übergeben; "
                               "%2 %3")

@@ -270,8 +270,8 @@ struct Uebergabeprotokoll::Befund
     bool ungewiss = false;
 };
 
-Uebergabeprotokoll::Befund Uebergabeprotokoll::befund(const QStringList& konten,
-                                                      const QString& key, QString* zuletzt) const
+Uebergabeprotokoll::Befund Uebergabeprotokoll::befund(const QStringList& konten, const QString& key,
+                                                      QString* zuletzt) const
 {
     // Prepared once: a large export asks for tens of thousands of bookings.
     if (!m_frage && sqlite3_prepare_v2(m_db, m_mitProzess ? abfrageMitProzess : abfrageOhneProzess,
@@ -289,7 +289,8 @@ Uebergabeprotokoll::Befund Uebergabeprotokoll::befund(const QStringList& konten,
         if (code != SQLITE_ROW)
             fehler(QStringLiteral("lesen"));
         const auto spalte = [this](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_frage, i)));
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(m_frage, i)));
         };
         const QString st = spalte(0);
         b.gefunden = true;

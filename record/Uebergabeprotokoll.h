@@ -91,8 +91,7 @@ public:
 
     // Notes the bookings as begun by this process, as one, unless another running program
     // has, or (without `auchBekannte`) one of them is known already.
-    Anspruch beginnen(const QString& konto, const QList<Schluessel>& buchungen,
-                      bool auchBekannte);
+    Anspruch beginnen(const QString& konto, const QList<Schluessel>& buchungen, bool auchBekannte);
     // Notes a booking's state after its run; a booking handed over before stays handed over.
     void vermerken(const QString& konto, const QString& schluessel, Uebergabestand stand);
     // Takes back the note of a booking begun by this process whose run did not reach Saldora.

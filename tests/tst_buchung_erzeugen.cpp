@@ -877,24 +877,25 @@ private slots:
             << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
         // Without a code: the same date, minute and amount written otherwise is the same
         // booking (a spreadsheet drops the seconds); two genuine identical rows stay two.
-        QTest::newRow("without a code")
-            << QStringList{"1.1.2024,10:00,Anna,Zahlung,\"-5,00\",0,",
-                           "01.01.2024,10:00:00,Anna,Zahlung,-5,0, ",
-                           "01.01.2024,10:01:00,Anna,Zahlung,-5,0,"}
-            << QStringList{"Z:01.01.2024|600|-500|Anna|Zahlung#1",
-                           "Z:01.01.2024|600|-500|Anna|Zahlung#2",
-                           "Z:01.01.2024|601|-500|Anna|Zahlung#1"}
-            << QStringList{"Z:01.01.2024|36000|-500|Anna|Zahlung#1",
-                           "Z:01.01.2024|36000|-500|Anna|Zahlung#2",
-                           "Z:01.01.2024|36060|-500|Anna|Zahlung#1"}
-            << QStringList{"", "", ""};
+        QTest::newRow("without a code") << QStringList{"1.1.2024,10:00,Anna,Zahlung,\"-5,00\",0,",
+                                                       "01.01.2024,10:00:00,Anna,Zahlung,-5,0, ",
+                                                       "01.01.2024,10:01:00,Anna,Zahlung,-5,0,"}
+                                        << QStringList{"Z:01.01.2024|600|-500|Anna|Zahlung#1",
+                                                       "Z:01.01.2024|600|-500|Anna|Zahlung#2",
+                                                       "Z:01.01.2024|601|-500|Anna|Zahlung#1"}
+                                        << QStringList{"Z:01.01.2024|36000|-500|Anna|Zahlung#1",
+                                                       "Z:01.01.2024|36000|-500|Anna|Zahlung#2",
+                                                       "Z:01.01.2024|36060|-500|Anna|Zahlung#1"}
+                                        << QStringList{"", "", ""};
         // A name written with a combining accent, with blanks around it and doubled inside.
         QTest::newRow("a name in another Unicode form and spacing")
             << QStringList{QString::fromUtf8("1.1.2024,10:00:59, Jo\u0308rg  Mu\u0308ller ,"
                                              "Zahlung,-5,0,"),
                            QString::fromUtf8("1.1.2024,10:00,J\u00f6rg M\u00fcller,Zahlung,-5,0,")}
-            << QStringList{QString::fromUtf8("Z:01.01.2024|600|-500|J\u00f6rg M\u00fcller|Zahlung#1"),
-                           QString::fromUtf8("Z:01.01.2024|600|-500|J\u00f6rg M\u00fcller|Zahlung#2")}
+            << QStringList{QString::fromUtf8(
+                               "Z:01.01.2024|600|-500|J\u00f6rg M\u00fcller|Zahlung#1"),
+                           QString::fromUtf8(
+                               "Z:01.01.2024|600|-500|J\u00f6rg M\u00fcller|Zahlung#2")}
             << QStringList{QString::fromUtf8("Z:01.01.2024|36059|-500|Jo\u0308rg  Mu\u0308ller|"
                                              "Zahlung#1"),
                            QString::fromUtf8("Z:01.01.2024|36000|-500|J\u00f6rg M\u00fcller|"
@@ -938,12 +939,16 @@ private slots:
     {
         QTest::addColumn<QString>("kontoname");
         QTest::addColumn<QString>("schluessel");
-        QTest::newRow("as typed") << "girokonto" << "girokonto";
-        QTest::newRow("a blank after it") << "Girokonto " << "girokonto";
-        QTest::newRow("a tab before it, capitals") << "\tGIROKONTO" << "girokonto";
+        QTest::newRow("as typed") << "girokonto"
+                                  << "girokonto";
+        QTest::newRow("a blank after it") << "Girokonto "
+                                          << "girokonto";
+        QTest::newRow("a tab before it, capitals") << "\tGIROKONTO"
+                                                   << "girokonto";
         QTest::newRow("umlaut, decomposed")
             << QString::fromUtf8("U\u0308bersicht") << QString::fromUtf8("\u00fcbersicht");
-        QTest::newRow("a blank inside stays") << "Giro konto" << "giro konto";
+        QTest::newRow("a blank inside stays") << "Giro konto"
+                                              << "giro konto";
     }
 
     void keysTheAccountWithoutBlanksAroundAndCase()
@@ -997,9 +1002,9 @@ private slots:
     void notesEachRowBeforeItsRuns()
     {
         Recorder recorder;
-        const auto store = storeOf({"Datum,Name,Brutto,Gebühr,Transaktionscode",
-                                    "1.1.2024,Anna,50,\"-1,78\",A1", "2.1.2024,Erika,-5,0,B2",
-                                    "3.1.2024,Carla,7,0,C3", "4.1.2024,Dora,8,0,D4"});
+        const auto store =
+            storeOf({"Datum,Name,Brutto,Gebühr,Transaktionscode", "1.1.2024,Anna,50,\"-1,78\",A1",
+                     "2.1.2024,Erika,-5,0,B2", "3.1.2024,Carla,7,0,C3", "4.1.2024,Dora,8,0,D4"});
         QList<QList<qsizetype>> notiert;
         Auswahl auswahl;
         auswahl.notieren = [&](const QList<qsizetype>& nummern) {

@@ -320,7 +320,8 @@ private slots:
         QWidget parent;
         parent.show();
         int abgebrochen = 0;
-        BookingProgress progress(&parent, [&] { ++abgebrochen; }, std::chrono::milliseconds(0));
+        BookingProgress progress(
+            &parent, [&] { ++abgebrochen; }, std::chrono::milliseconds(0));
         QVERIFY(progress.proceed(0, 3));
         QVERIFY(progress.proceed(1, 3));
         auto& dialog = const_cast<QProgressDialog&>(progress.dialog());

@@ -208,10 +208,12 @@ private slots:
     {
         QTest::addColumn<QString>("zweiteDatei");
         QTest::addColumn<QString>("zweitesKonto");
-        QTest::newRow("a blank after the account") << "aktuelles-format.csv" << "Girokonto ";
-        QTest::newRow("the account in capitals") << "aktuelles-format.csv" << "GIROKONTO";
-        QTest::newRow("re-saved by a spreadsheet")
-            << "aktuelles-format-neu-gespeichert.csv" << "Girokonto";
+        QTest::newRow("a blank after the account") << "aktuelles-format.csv"
+                                                   << "Girokonto ";
+        QTest::newRow("the account in capitals") << "aktuelles-format.csv"
+                                                 << "GIROKONTO";
+        QTest::newRow("re-saved by a spreadsheet") << "aktuelles-format-neu-gespeichert.csv"
+                                                   << "Girokonto";
     }
 
     void sendingTheSameBookingsAgainIsAskedAbout()
@@ -240,8 +242,10 @@ private slots:
         const QByteArray kopf = "Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode\n";
         const QByteArray zahlung = "1.1.2024,10:00:00,Anna,Zahlung,-5,0,X1\n";
         const QByteArray rueckzahlung = "2.1.2024,09:30:00,Anna,Rückzahlung,5,0,X1\n";
-        const QString aeltesteZuerst = writtenExport("alt-zuerst.csv", kopf + zahlung + rueckzahlung);
-        const QString neuesteZuerst = writtenExport("neu-zuerst.csv", kopf + rueckzahlung + zahlung);
+        const QString aeltesteZuerst =
+            writtenExport("alt-zuerst.csv", kopf + zahlung + rueckzahlung);
+        const QString neuesteZuerst =
+            writtenExport("neu-zuerst.csv", kopf + rueckzahlung + zahlung);
         QVERIFY(!aeltesteZuerst.isEmpty() && !neuesteZuerst.isEmpty());
 
         Fenster1 window(m_dialogs);

@@ -9,11 +9,11 @@
 #include "ShellScript.h"
 #include "Startup.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -109,8 +109,8 @@ bool startPreparedSend(const QTemporaryDir& root, QProcess& probe, const QString
                             QFileInfo(QStringLiteral(STARTPROBE_PATH)).fileName(),
                         how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
     if (!ohneRootRechte.isEmpty())
-        command = QStringList{ohneRootRechte, "--bounding-set=-dac_override,-dac_read_search"} +
-                  command;
+        command =
+            QStringList{ohneRootRechte, "--bounding-set=-dac_override,-dac_read_search"} + command;
     probe.start(command.first(), command.mid(1));
     return probe.waitForStarted(30000);
 }
@@ -468,8 +468,9 @@ private slots:
         // The second found the first one's booking running when it asked.
         QVERIFY2(zweiteSagt.contains(" davon übergibt gerade ein anderes Umbuchar."),
                  qPrintable(zweiteSagt));
-        QVERIFY2((ersteSagt + zweiteSagt).contains(" hatte ein anderes Umbuchar schon für sich "
-                                                   "aufgezeichnet; "),
+        QVERIFY2((ersteSagt + zweiteSagt)
+                     .contains(" hatte ein anderes Umbuchar schon für sich "
+                               "aufgezeichnet; "),
                  qPrintable(ersteSagt + "|" + zweiteSagt));
     }
 };

@@ -266,8 +266,9 @@ private slots:
                      qPrintable(fehler.message()));
             QVERIFY(!fehler.message().contains("löscht"));
         }
-        QCOMPARE(protokoll.nachschlagen("Girokonto", QStringList{"T:A1", "T:0-ein-langer-Schluessel-der-"
-                                                              "Platz-braucht"})
+        QCOMPARE(protokoll
+                     .nachschlagen("Girokonto", QStringList{"T:A1", "T:0-ein-langer-Schluessel-der-"
+                                                                    "Platz-braucht"})
                      .stand,
                  (Stand{uebergeben, neu}));
     }
@@ -283,8 +284,9 @@ private slots:
         protokoll.vermerken("Girokonto", "T:A1", uebergeben);
         protokoll.zuruecknehmen("Girokonto", "T:B2");
         // This program's own note of a run that is not running is stale.
-        QCOMPARE(protokoll.nachschlagen("Girokonto", QStringList{"T:A1", "T:A1:Gebühr", "T:B2"}).stand,
-                 (Stand{uebergeben, ungewiss, neu}));
+        QCOMPARE(
+            protokoll.nachschlagen("Girokonto", QStringList{"T:A1", "T:A1:Gebühr", "T:B2"}).stand,
+            (Stand{uebergeben, ungewiss, neu}));
 
         QProcess anderes;
         anderes.start("sleep", {"30"});
@@ -324,15 +326,15 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(m_pfad).absolutePath()));
         {
             Fremd alt(m_pfad);
-            QVERIFY(alt.exec(
-                "PRAGMA journal_mode=WAL;"
-                "CREATE TABLE uebergaben (konto TEXT NOT NULL, schluessel TEXT NOT NULL,"
-                " stand TEXT NOT NULL CHECK (stand IN ('uebergeben', 'ungewiss')),"
-                " zeitpunkt TEXT NOT NULL, PRIMARY KEY (konto, schluessel));"
-                "INSERT INTO uebergaben VALUES"
-                " ('Girokonto ', 'Z:01.01.2024|36000|-500|Anna|Zahlung#1', 'uebergeben',"
-                "  '2026-12-01T10:00:00.000Z'),"
-                " ('Girokonto', 'T:B2', 'ungewiss', '2026-12-01T10:00:00.000Z')"));
+            QVERIFY(
+                alt.exec("PRAGMA journal_mode=WAL;"
+                         "CREATE TABLE uebergaben (konto TEXT NOT NULL, schluessel TEXT NOT NULL,"
+                         " stand TEXT NOT NULL CHECK (stand IN ('uebergeben', 'ungewiss')),"
+                         " zeitpunkt TEXT NOT NULL, PRIMARY KEY (konto, schluessel));"
+                         "INSERT INTO uebergaben VALUES"
+                         " ('Girokonto ', 'Z:01.01.2024|36000|-500|Anna|Zahlung#1', 'uebergeben',"
+                         "  '2026-12-01T10:00:00.000Z'),"
+                         " ('Girokonto', 'T:B2', 'ungewiss', '2026-12-01T10:00:00.000Z')"));
         }
         const QList<Schluessel> buchungen{
             {"Z:01.01.2024|600|-500|Anna|Zahlung#1", "Z:01.01.2024|36000|-500|Anna|Zahlung#1", {}},
@@ -383,9 +385,9 @@ private slots:
                      .stand,
                  stand);
         // The code alone in another export: found under the key it had beside its twin.
-        QCOMPARE(protokoll.nachschlagen("Girokonto", QList<Schluessel>{{"T:X", "T:X|b#1", {}}})
-                     .stand,
-                 Stand{allein});
+        QCOMPARE(
+            protokoll.nachschlagen("Girokonto", QList<Schluessel>{{"T:X", "T:X|b#1", {}}}).stand,
+            Stand{allein});
     }
 
     // The XDG rules: an absolute XDG_DATA_HOME, else ~/.local/share.

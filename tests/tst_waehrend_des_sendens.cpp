@@ -243,8 +243,7 @@ private slots:
         if (davor > 0)
             QCOMPARE(dialogs.offeredAgain,
                      (QList<QPair<qsizetype, qsizetype>>{{neuBeimZweiten, 4}}));
-        QCOMPARE(delivered,
-                 (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
+        QCOMPARE(delivered, (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
     }
 
 private:

@@ -15,8 +15,8 @@ SendRecord::~SendRecord()
         zuruecknehmen(nummer);
 }
 
-std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluessel,
-                                              Dialogs& dialogs, QWidget* parent)
+std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluessel, Dialogs& dialogs,
+                                              QWidget* parent)
 {
     m_schluessel = schluessel;
     m_gewaehlt = schluessel.size();

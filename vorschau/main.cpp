@@ -83,9 +83,8 @@ public:
     {
         if (!m_fehler.isEmpty())
             return QStringLiteral("; schon übergeben an dieses Konto: unbekannt");
-        QString text =
-            QStringLiteral("; schon übergeben an dieses Konto: %1")
-                .arg(m_v.stand.size() - m_v.anzahl(Uebergabestand::Neu));
+        QString text = QStringLiteral("; schon übergeben an dieses Konto: %1")
+                           .arg(m_v.stand.size() - m_v.anzahl(Uebergabestand::Neu));
         if (const qsizetype ungewiss = m_v.anzahl(Uebergabestand::Ungewiss); ungewiss > 0)
             text += QStringLiteral(" (davon ungewiss: %1)").arg(ungewiss);
         return text;
