@@ -450,7 +450,9 @@ private slots:
 #endif
         QTemporaryDir root;
         const LeftBehind child(root.filePath("kind"));
-        QVERIFY(prepareSlowSend(root, 1));
+        // Runs long enough that the second program, however slow to start, finds the first
+        // one in the middle of a run.
+        QVERIFY(prepareSlowSend(root, 3));
         QProcess erstes, zweites;
         QVERIFY(startPreparedSend(root, erstes, "durch"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("gebucht")), 20000);
