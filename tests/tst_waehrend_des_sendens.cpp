@@ -208,7 +208,7 @@ private slots:
         QFETCH(int, davor);
         QFETCH(QString, meldung);
         QFETCH(int, neuBeimZweiten);
-        const QString pfad = m_daten->filePath("Umbuchar/uebergaben.sqlite");
+        const QString pfad = Uebergabeprotokoll::standardPfad();
         sqlite3* anderes = nullptr;
         const auto sperren = [&] {
             QVERIFY(QDir().mkpath(QFileInfo(pfad).absolutePath()));
@@ -227,7 +227,7 @@ private slots:
         fenster.btn_datei_Action();
         fenster.ed_Kontoname()->setText("Girokonto");
         if (gesperrtAb == 0) {
-            Uebergabeprotokoll(Uebergabeprotokoll::standardPfad()); // as an earlier send left it
+            Uebergabeprotokoll{pfad}; // as an earlier send left it
             sperren();
         }
         fenster.btn_save_Action();
