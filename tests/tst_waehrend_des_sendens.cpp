@@ -2,6 +2,7 @@
 // booking script in an event loop, so clicks that were queued meanwhile reach the window in
 // the middle of the send: none of them may start a second send inside the first, replace the
 // line store under it or end the program under it.
+#include "DeliveryError.h"
 #include "Fenster1.h"
 #include "FreshDataFolder.h"
 #include "RecordingDialogs.h"
@@ -244,6 +245,42 @@ private slots:
             QCOMPARE(dialogs.offeredAgain,
                      (QList<QPair<qsizetype, qsizetype>>{{neuBeimZweiten, 4}}));
         QCOMPARE(delivered, (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
+    }
+
+    // A booking's run ended part-way leaves it uncertain, and its fee with it: the two were
+    // noted as one, and the fee must not go out alone on the next send's Return.
+    void aBookingStoppedDuringItsRunLeavesItsFeeUncertainToo()
+    {
+        QTemporaryDir ordner;
+        QFile datei(ordner.filePath("gebuehr.csv"));
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write("Datum,Name,Brutto,Gebühr,Transaktionscode\n"
+                    "1.1.2024,Anna,50,\"-1,78\",A1\n"
+                    "2.1.2024,Berta,-5,0,B2\n");
+        datei.close();
+        RecordingDialogs dialogs;
+        QStringList delivered;
+        bool anhalten = true;
+        Fenster1 fenster(dialogs, [&](const Buchungssatz& satz) {
+            if (std::exchange(anhalten, false))
+                throw BookingStopped(BookingStopped::Stand::Unterbrochen);
+            delivered.append(satz.alsListe().at(6));
+        });
+        dialogs.nextFiles = {datei.fileName()};
+        fenster.btn_datei_Action();
+        fenster.ed_Kontoname()->setText("Girokonto");
+        fenster.btn_save_Action();
+        QCOMPARE(dialogs.shownMessages.size(), 1);
+        QVERIFY2(dialogs.shownMessages.first().startsWith(
+                     "Die Übergabe brach bei der Buchung aus Zeile 2 ab; davor wurden 0 von 3 "),
+                 qPrintable(dialogs.shownMessages.first()));
+
+        fenster.btn_save_Action();
+        QCOMPARE(dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{1, 3}}));
+        QVERIFY2(dialogs.questionsAgain.first().endsWith(
+                     " 2 davon ungewiss – bitte in Saldora nachsehen."),
+                 qPrintable(dialogs.questionsAgain.first()));
+        QCOMPARE(delivered, QStringList{"Berta"});
     }
 
 private:

@@ -96,6 +96,11 @@ void SendRecord::ungewiss()
     if (m_laufend >= 0)
         vermerken(m_laufend, Uebergabestand::Ungewiss);
     m_laufend = -1;
+    // A booking and its fee are one: the fee noted with an uncertain booking shares its fate,
+    // as it does when the program dies during the booking's run, and is not sent alone later.
+    for (const qsizetype nummer : std::as_const(m_notiert))
+        vermerken(nummer, Uebergabestand::Ungewiss);
+    m_notiert.clear();
 }
 
 void SendRecord::nichtUebergeben()

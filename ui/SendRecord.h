@@ -34,7 +34,8 @@ public:
     // The booking with this number is about to be handed over, or has been.
     void beginnt(qsizetype nummer);
     void uebergeben(qsizetype nummer);
-    // The run of the booking that began last was ended part-way: only Saldora can tell.
+    // The run of the booking that began last was ended part-way: only Saldora can tell. Its
+    // fee, noted with it and not yet run, is uncertain with it.
     void ungewiss();
     // The run of the booking that began last did not reach Saldora: it failed, or never
     // started.
