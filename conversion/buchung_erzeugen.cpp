@@ -87,7 +87,8 @@ private:
             return m_auswahl.notieren(nummern);
         } catch (const UmbucharError& failure) {
             throw SendAborted(m_uebergeben, m_gesamt, m_cutter.line(i), nummern.first() != m_nummer,
-                              failure.message(), SendAborted::Anlass::Aufzeichnung);
+                              failure.message(), SendAborted::Anlass::Aufzeichnung,
+                              nummern.size() == 2);
         }
     }
 
@@ -124,7 +125,7 @@ private:
 namespace {
 
 QString abbruchText(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
-                    const QString& grund, SendAborted::Anlass anlass)
+                    const QString& grund, SendAborted::Anlass anlass, bool mitGebuehr)
 {
     const QString welche = gebuehr ? QStringLiteral("der Gebühr zu Zeile %1").arg(zeile)
                                    : QStringLiteral("der Buchung aus Zeile %1").arg(zeile);
@@ -133,6 +134,10 @@ QString abbruchText(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool g
             .arg(uebergeben == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"))
             .arg(uebergeben)
             .arg(gesamt);
+    if (anlass == SendAborted::Anlass::Aufzeichnung && mitGebuehr)
+        return QStringLiteral("Die Buchung aus Zeile %1 und ihre Gebühr ließen sich nicht "
+                              "aufzeichnen und wurden darum nicht übergeben; %2 %3")
+            .arg(QString::number(zeile), davor, grund);
     if (anlass == SendAborted::Anlass::Aufzeichnung)
         return QStringLiteral("%1 ließ sich nicht aufzeichnen und wurde darum nicht übergeben; "
                               "%2 %3")
@@ -145,8 +150,8 @@ QString abbruchText(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool g
 } // namespace
 
 SendAborted::SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
-                         const QString& grund, Anlass anlass)
-    : UmbucharError(abbruchText(uebergeben, gesamt, zeile, gebuehr, grund, anlass)),
+                         const QString& grund, Anlass anlass, bool mitGebuehr)
+    : UmbucharError(abbruchText(uebergeben, gesamt, zeile, gebuehr, grund, anlass, mitGebuehr)),
       m_uebergeben(uebergeben), m_zeile(zeile), m_gebuehr(gebuehr)
 {
 }

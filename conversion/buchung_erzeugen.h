@@ -20,9 +20,10 @@ public:
         Aufzeichnung // the booking could not be noted before it, and did not go
     };
 
-    // `gebuehr`: the booking that failed is the fee booking of the row, not its own.
+    // `gebuehr`: the booking that failed is the fee booking of the row, not its own;
+    // `mitGebuehr`: the row's fee booking failed with it, as one.
     SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
-                const QString& grund, Anlass anlass = Anlass::Lauf);
+                const QString& grund, Anlass anlass = Anlass::Lauf, bool mitGebuehr = false);
     qsizetype uebergeben() const { return m_uebergeben; }
     qint64 zeile() const { return m_zeile; }
     bool gebuehr() const { return m_gebuehr; }

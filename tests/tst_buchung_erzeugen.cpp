@@ -1027,6 +1027,22 @@ private slots:
         QCOMPARE(notiert, (QList<QList<qsizetype>>{{0, 1}, {2}, {3}}));
         QCOMPARE(recorder.calls.size(), 2); // Anna's booking and its fee
         QCOMPARE(recorder.calls[1].at(5), "Gebühr");
+
+        // A booking and its fee that cannot be noted are named as the two they are.
+        auswahl.notieren = [](const QList<qsizetype>&) -> bool {
+            throw UmbucharError(QStringLiteral("Der Datenträger ist voll."));
+        };
+        try {
+            buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(),
+                             auswahl);
+            QFAIL("a booking that could not be noted went out");
+        } catch (const SendAborted& aborted) {
+            QCOMPARE(aborted.message(), "Die Buchung aus Zeile 2 und ihre Gebühr ließen sich nicht "
+                                        "aufzeichnen und wurden darum nicht übergeben; davor "
+                                        "wurden 0 von 5 Buchungen übergeben. Der Datenträger ist "
+                                        "voll.");
+        }
+        QCOMPARE(recorder.calls.size(), 2);
     }
 
     void takesAnAccountNameAtTheLimit_data()

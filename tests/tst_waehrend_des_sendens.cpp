@@ -283,6 +283,47 @@ private slots:
         QCOMPARE(delivered, QStringList{"Berta"});
     }
 
+    // The record locked while a booking with a fee runs: the fee still goes (the two are
+    // one), neither can be noted as handed over, and the message counts both.
+    void aRecordLockedDuringABookingWithAFeeCountsBoth()
+    {
+        QTemporaryDir ordner;
+        QFile datei(ordner.filePath("gebuehr.csv"));
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write("Datum,Name,Brutto,Gebühr,Transaktionscode\n"
+                    "1.1.2024,Anna,50,\"-1,78\",A1\n"
+                    "2.1.2024,Berta,-5,0,B2\n");
+        datei.close();
+        const QString pfad = Uebergabeprotokoll::standardPfad();
+        sqlite3* anderes = nullptr;
+        RecordingDialogs dialogs;
+        QStringList delivered;
+        Fenster1 fenster(dialogs, [&](const Buchungssatz& satz) {
+            delivered.append(satz.alsListe().at(5) + ' ' + satz.alsListe().at(6));
+            if (delivered.size() == 1) {
+                QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &anderes), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(anderes, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+            }
+        });
+        dialogs.nextFiles = {datei.fileName()};
+        fenster.btn_datei_Action();
+        fenster.ed_Kontoname()->setText("Girokonto");
+        fenster.btn_save_Action();
+        QCOMPARE(delivered, (QStringList{"Sonstiges Anna", "Gebühr PayPal"}));
+        QCOMPARE(dialogs.shownMessages.size(), 1);
+        QVERIFY2(dialogs.shownMessages.first().startsWith(
+                     "Angehalten: 2 von 3 Buchungen wurden übergeben, die letzten 2 ließen sich "
+                     "aber nicht als übergeben aufzeichnen und gelten beim nächsten Senden als "
+                     "ungewiss. Die Aufzeichnung der Übergaben „"),
+                 qPrintable(dialogs.shownMessages.first()));
+
+        sqlite3_close(anderes);
+        fenster.btn_save_Action();
+        QCOMPARE(dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{1, 3}}));
+        QCOMPARE(delivered, (QStringList{"Sonstiges Anna", "Gebühr PayPal", "Sonstiges Berta"}));
+    }
+
 private:
     std::optional<FreshDataFolder> m_daten;
 };

@@ -284,9 +284,13 @@ void Fenster1::senden()
         return;
     }
     if (!sendung.schreibfehler.isEmpty()) {
-        const QString letzte = QStringLiteral(
-            "die letzte ließ sich aber nicht als übergeben aufzeichnen und gilt beim nächsten "
-            "Senden als ungewiss. ");
+        const QString letzte =
+            sendung.unvermerkt > 1
+                ? QStringLiteral("die letzten %1 ließen sich aber nicht als übergeben "
+                                 "aufzeichnen und gelten beim nächsten Senden als ungewiss. ")
+                      .arg(sendung.unvermerkt)
+                : QStringLiteral("die letzte ließ sich aber nicht als übergeben aufzeichnen "
+                                 "und gilt beim nächsten Senden als ungewiss. ");
         melde((sendung.uebergeben == sendung.gesamt
                    ? QStringLiteral("Alle %1 Buchungen wurden übergeben, ").arg(sendung.gesamt)
                    : QStringLiteral("Angehalten: %1 von %2 Buchungen wurden übergeben, ")
@@ -442,6 +446,7 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         throw UmbucharError(aborted.message() + u' ' + aufzeichnung.schreibfehler());
     }
     sendung.schreibfehler = aufzeichnung.schreibfehler();
+    sendung.unvermerkt = aufzeichnung.unvermerkt();
     sendung.anderswo = aufzeichnung.anderswo();
     return sendung;
 }

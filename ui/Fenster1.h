@@ -32,6 +32,7 @@ public:
         bool nichtGewollt = false;
         qsizetype anderswo = 0; // passed over: another Umbuchar had noted them first
         QString schreibfehler;  // why the last booking handed over could not be noted
+        qsizetype unvermerkt = 0; // handed over, but not noted so
         bool abgebrochen() const { return uebergeben + anderswo < gesamt; }
     };
 

@@ -122,15 +122,22 @@ void SendRecord::zuruecknehmen(qsizetype nummer)
     }
 }
 
+// A booking left noted as begun counts as uncertain on the next send: a failed note of an
+// uncertain run changes nothing, one of a booking handed over is counted for the message.
 void SendRecord::vermerken(qsizetype nummer, Uebergabestand stand)
 {
-    if (!m_protokoll || !m_schreibfehler.isEmpty())
+    if (!m_protokoll)
         return;
-    try {
-        m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer).schluessel, stand);
-    } catch (const ProtokollFehler& fehler) {
-        m_schreibfehler = fehler.message();
+    if (m_schreibfehler.isEmpty()) {
+        try {
+            m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer).schluessel, stand);
+            return;
+        } catch (const ProtokollFehler& fehler) {
+            m_schreibfehler = fehler.message();
+        }
     }
+    if (stand == Uebergabestand::Uebergeben)
+        ++m_unvermerkt;
 }
 
 QString frageNochEinmal(const Vorgeschichte& v, const QString& kontoname)

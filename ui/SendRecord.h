@@ -44,6 +44,8 @@ public:
     // Why a booking handed over could not be noted so, for the message at the end; empty
     // when all were.
     const QString& schreibfehler() const { return m_schreibfehler; }
+    // How many bookings handed over could not be noted so and will count as uncertain.
+    qsizetype unvermerkt() const { return m_unvermerkt; }
     // How many of the bookings chosen are to go.
     qsizetype gewaehlt() const { return m_gewaehlt; }
     // How many were passed over because another Umbuchar had noted them first.
@@ -62,6 +64,7 @@ private:
     qsizetype m_laufend = -1;
     qsizetype m_gewaehlt = 0;
     qsizetype m_anderswo = 0;
+    qsizetype m_unvermerkt = 0;
     QString m_schreibfehler;
 };
 
