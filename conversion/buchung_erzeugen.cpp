@@ -26,7 +26,7 @@ QList<bool> waehle(const Auswahl& auswahl, RecordCutter& cutter, const Befunde& 
 {
     if (!auswahl.waehle)
         return {};
-    const QStringList schluessel = buchungsschluessel(cutter, befunde);
+    const QList<Schluessel> schluessel = buchungsschluessel(cutter, befunde);
     QList<bool> gewaehlt = auswahl.waehle(schluessel);
     if (!gewaehlt.isEmpty())
         gewaehlt.resize(schluessel.size(), false);
@@ -52,9 +52,21 @@ public:
             if (!m_befunde.hat(i, Gebucht))
                 continue;
             const bool mitGebuehr = m_befunde.hat(i, MitGebuehr);
-            if ((gewaehlt(m_nummer) || (mitGebuehr && gewaehlt(m_nummer + 1))) && weiter &&
-                !weiter(m_uebergeben, m_gesamt))
+            QList<qsizetype> nummern;
+            for (qsizetype n = m_nummer; n < m_nummer + (mitGebuehr ? 2 : 1); ++n) {
+                if (gewaehlt(n))
+                    nummern.append(n);
+            }
+            if (nummern.isEmpty()) {
+                m_nummer += mitGebuehr ? 2 : 1;
+                continue;
+            }
+            if (weiter && !weiter(m_uebergeben, m_gesamt))
                 break;
+            if (!notiert(i, nummern)) {
+                m_nummer += mitGebuehr ? 2 : 1;
+                continue;
+            }
             one(i, lieferung, false);
             if (mitGebuehr)
                 one(i, lieferung, true);
@@ -64,6 +76,21 @@ public:
 
 private:
     bool gewaehlt(qsizetype nummer) const { return m_gewaehlt.isEmpty() || m_gewaehlt.at(nummer); }
+
+    // Whether the row's chosen bookings may go: a record that cannot note them stops the send
+    // before them, since a booking that went out unnoted would go out again next time.
+    bool notiert(qsizetype i, const QList<qsizetype>& nummern)
+    {
+        if (!m_auswahl.notieren)
+            return true;
+        try {
+            return m_auswahl.notieren(nummern);
+        } catch (const UmbucharError& failure) {
+            throw SendAborted(m_uebergeben, m_gesamt, m_cutter.line(i), nummern.first() != m_nummer,
+                              failure.message(), SendAborted::Anlass::Aufzeichnung,
+                              nummern.size() == 2);
+        }
+    }
 
     void one(qsizetype i, const Lieferung& lieferung, bool gebuehr)
     {
@@ -95,15 +122,36 @@ private:
 
 } // namespace
 
+namespace {
+
+QString abbruchText(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
+                    const QString& grund, SendAborted::Anlass anlass, bool mitGebuehr)
+{
+    const QString welche = gebuehr ? QStringLiteral("der Gebühr zu Zeile %1").arg(zeile)
+                                   : QStringLiteral("der Buchung aus Zeile %1").arg(zeile);
+    const QString davor =
+        QStringLiteral("davor %1 %2 von %3 Buchungen übergeben.")
+            .arg(uebergeben == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"))
+            .arg(uebergeben)
+            .arg(gesamt);
+    if (anlass == SendAborted::Anlass::Aufzeichnung && mitGebuehr)
+        return QStringLiteral("Die Buchung aus Zeile %1 und ihre Gebühr ließen sich nicht "
+                              "aufzeichnen und wurden darum nicht übergeben; %2 %3")
+            .arg(QString::number(zeile), davor, grund);
+    if (anlass == SendAborted::Anlass::Aufzeichnung)
+        return QStringLiteral("%1 ließ sich nicht aufzeichnen und wurde darum nicht übergeben; "
+                              "%2 %3")
+            .arg(gebuehr ? QStringLiteral("Die Gebühr zu Zeile %1").arg(zeile)
+                         : QStringLiteral("Die Buchung aus Zeile %1").arg(zeile),
+                 davor, grund);
+    return QStringLiteral("Die Übergabe brach bei %1 ab; %2 %3").arg(welche, davor, grund);
+}
+
+} // namespace
+
 SendAborted::SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
-                         const QString& grund)
-    : UmbucharError(QStringLiteral("Die Übergabe brach bei %1 ab; davor wurden %2 von %3 "
-                                   "Buchungen übergeben. %4")
-                        .arg(gebuehr ? QStringLiteral("der Gebühr zu Zeile %1").arg(zeile)
-                                     : QStringLiteral("der Buchung aus Zeile %1").arg(zeile))
-                        .arg(uebergeben)
-                        .arg(gesamt)
-                        .arg(grund)),
+                         const QString& grund, Anlass anlass, bool mitGebuehr)
+    : UmbucharError(abbruchText(uebergeben, gesamt, zeile, gebuehr, grund, anlass, mitGebuehr)),
       m_uebergeben(uebergeben), m_zeile(zeile), m_gebuehr(gebuehr)
 {
 }

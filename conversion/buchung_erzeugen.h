@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Buchungssatz.h"
+#include "Buchungsschluessel.h"
 #include "ExportRefused.h"
 #include "Uebergabegrenzen.h"
 #include "Uebersicht.h"
@@ -13,9 +14,16 @@
 class SendAborted : public UmbucharError
 {
 public:
-    // `gebuehr`: the booking that failed is the fee booking of the row, not its own.
+    enum class Anlass
+    {
+        Lauf,        // the delivery of the booking failed
+        Aufzeichnung // the booking could not be noted before it, and did not go
+    };
+
+    // `gebuehr`: the booking that failed is the fee booking of the row, not its own;
+    // `mitGebuehr`: the row's fee booking failed with it, as one.
     SendAborted(qsizetype uebergeben, qsizetype gesamt, qint64 zeile, bool gebuehr,
-                const QString& grund);
+                const QString& grund, Anlass anlass = Anlass::Lauf, bool mitGebuehr = false);
     qsizetype uebergeben() const { return m_uebergeben; }
     qint64 zeile() const { return m_zeile; }
     bool gebuehr() const { return m_gebuehr; }
@@ -32,15 +40,19 @@ private:
 using ShouldContinue = std::function<bool(qsizetype uebergeben, qsizetype gesamt)>;
 
 // Which of the bookings go out, chosen once the user agreed to the send: `waehle` learns the
-// key of every booking in hand-off order (see Buchungsschluessel.h) and answers, for each,
-// whether it is handed over (an empty answer hands over all). `beginnt` and `uebergeben` are
-// told the number of a booking (its place in that list) right before its hand-off and right
-// after it succeeded, for a record of what was handed over.
+// keys of every booking in hand-off order (see Buchungsschluessel.h) and answers, for each,
+// whether it is handed over (an empty answer hands over all). For a record of what was handed
+// over, the others learn the numbers of bookings (their places in that list): `notieren`,
+// right before the runs of a row, those of its chosen bookings (a booking, or a booking and
+// its fee, noted as one); it answers false to pass over them, and what it throws stops the
+// send before them. `beginnt` and `uebergeben` are told a booking's number right before its
+// hand-off and right after it succeeded.
 struct Auswahl
 {
-    std::function<QList<bool>(const QStringList& schluessel)> waehle;
+    std::function<QList<bool>(const QList<Schluessel>& schluessel)> waehle;
     std::function<void(qsizetype nummer)> beginnt;
     std::function<void(qsizetype nummer)> uebergeben;
+    std::function<bool(const QList<qsizetype>& nummern)> notieren;
 };
 
 // Turns the data records of the store into bookings (see Buchungsregeln.h for which and how)

@@ -1,4 +1,4 @@
-// umbuchar-startprobe ende|tastatur|menue|schliessen|signal [EXPORTDATEI]
+// umbuchar-startprobe ende|tastatur|menue|schliessen|signal|durch [EXPORTDATEI]
 // Starts Umbuchar exactly as main() does, then, once the main window is open, ends it the
 // way the argument says: the button "Ende", Ctrl+Q (Command-Q on macOS) on the main window,
 // the quit item of the menu, or the window's close button; "signal" leaves the end to a
@@ -6,8 +6,10 @@
 // (when that is set). With an export file it first
 // chooses that file, types "Girokonto" and sends, and ends the program while the booking
 // script runs for the first time, before the progress window appears (the script counts its
-// runs in $UMBUCHAR_AUFZEICHNUNG/anzahl).
-// Every message box is answered at once and its text printed on standard output.
+// runs in $UMBUCHAR_AUFZEICHNUNG/anzahl); "durch" lets the send run to its end and then ends
+// the program.
+// Every message box is answered at once, as Return would (with its default button), and its
+// text printed on standard output.
 // The exit code is the application's own; 3 means that nothing ended it within twenty
 // seconds, 4 that no main window opened, 5 that the note of the open window failed.
 
@@ -69,7 +71,8 @@ void answerDialogs(const QString& exportFile)
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         std::printf("%s\n", box->text().toUtf8().constData());
         std::fflush(stdout);
-        box->buttons().first()->click();
+        QAbstractButton* answer = box->defaultButton();
+        (answer ? answer : box->buttons().first())->click();
     } else if (modal && modal->windowTitle() == u"Bestätigung") {
         std::printf("%s\n", modal->windowTitle().toUtf8().constData());
         std::fflush(stdout);
@@ -99,8 +102,11 @@ void endWhileSending(Fenster1* window, const QString& how, const QString& export
         firstRun->stop();
         end(window, how);
     });
-    firstRun->start(10);
+    if (how != u"durch")
+        firstRun->start(10);
     QTest::mouseClick(window->btn_save(), Qt::LeftButton);
+    if (how == u"durch")
+        QCoreApplication::exit(0);
 }
 
 } // namespace

@@ -278,7 +278,7 @@ private slots:
             QCOMPARE(aborted.uebergeben(), 1);
             QCOMPARE(aborted.zeile(), 3);
             QCOMPARE(aborted.message(),
-                     "Die Übergabe brach bei der Buchung aus Zeile 3 ab; davor wurden 1 von 3 "
+                     "Die Übergabe brach bei der Buchung aus Zeile 3 ab; davor wurde 1 von 3 "
                      "Buchungen übergeben. Das Skript ist abgestürzt.");
         }
         QCOMPARE(recorder.calls.size(), 1);
@@ -744,7 +744,7 @@ private slots:
             QCOMPARE(aborted.uebergeben(), 1);
             QCOMPARE(aborted.zeile(), 2);
             QCOMPARE(aborted.message(),
-                     "Die Übergabe brach bei der Gebühr zu Zeile 2 ab; davor wurden 1 von 3 "
+                     "Die Übergabe brach bei der Gebühr zu Zeile 2 ab; davor wurde 1 von 3 "
                      "Buchungen übergeben. Das Skript ist abgestürzt.");
         }
     }
@@ -863,52 +863,125 @@ private slots:
         }
     }
 
-    // What a record of handed-over bookings knows a booking by, in hand-off order.
+    // What a record of handed-over bookings knows a booking by, in hand-off order; the other
+    // key it may have been noted under; for a repeated code, the keys earlier versions gave
+    // the rows of that code (joined by blanks here).
     void keysEachBookingAsPayPalDoes_data()
     {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("schluessel");
+        QTest::addColumn<QStringList>("auchAls");
+        QTest::addColumn<QStringList>("gruppe");
 
         // Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode
         QTest::newRow("by transaction code, a fee marked")
             << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
                            "2.1.2024,11:00:00,Erika,Verkauf,50,\"-1,78\",B2"}
-            << QStringList{"T:A1", "T:B2", "T:B2:Gebühr"};
+            << QStringList{"T:A1", "T:B2", "T:B2:Gebühr"}
+            << QStringList{"T:A1|01.01.2024|600|-500|Anna|Zahlung#1",
+                           "T:B2|02.01.2024|660|5000|Erika|Verkauf#1",
+                           "T:B2|02.01.2024|660|5000|Erika|Verkauf#1:Gebühr"}
+            << QStringList{"", "", ""};
+        // A repeated code: its rows told apart by what they hold, not by where they stand.
         QTest::newRow("a code on two booked rows")
             << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
                            "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1"}
-            << QStringList{"T:A1", "T:A1#2"};
-        // Without a code: the same date and amount written otherwise is the same booking;
-        // two genuine identical rows stay two.
+            << QStringList{"T:A1|01.01.2024|600|-500|Anna|Zahlung#1",
+                           "T:A1|01.01.2024|600|-500|Anna|Zahlung#2"}
+            << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
+        QTest::newRow("a repeated code, oldest first")
+            << QStringList{"1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1",
+                           "2.1.2024,09:30:00,Anna,Rückzahlung,5,0,A1"}
+            << QStringList{"T:A1|01.01.2024|600|-500|Anna|Zahlung#1",
+                           "T:A1|02.01.2024|570|500|Anna|Rückzahlung#1"}
+            << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
+        QTest::newRow("the same, newest first")
+            << QStringList{"2.1.2024,09:30:00,Anna,Rückzahlung,5,0,A1",
+                           "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A1"}
+            << QStringList{"T:A1|02.01.2024|570|500|Anna|Rückzahlung#1",
+                           "T:A1|01.01.2024|600|-500|Anna|Zahlung#1"}
+            << QStringList{"", ""} << QStringList{"T:A1 T:A1#2", "T:A1 T:A1#2"};
+        // Without a code: the same date, minute and amount written otherwise is the same
+        // booking (a spreadsheet drops the seconds); two genuine identical rows stay two.
         QTest::newRow("without a code") << QStringList{"1.1.2024,10:00,Anna,Zahlung,\"-5,00\",0,",
                                                        "01.01.2024,10:00:00,Anna,Zahlung,-5,0, ",
-                                                       "01.01.2024,10:00:01,Anna,Zahlung,-5,0,"}
+                                                       "01.01.2024,10:01:00,Anna,Zahlung,-5,0,"}
+                                        << QStringList{"Z:01.01.2024|600|-500|Anna|Zahlung#1",
+                                                       "Z:01.01.2024|600|-500|Anna|Zahlung#2",
+                                                       "Z:01.01.2024|601|-500|Anna|Zahlung#1"}
                                         << QStringList{"Z:01.01.2024|36000|-500|Anna|Zahlung#1",
                                                        "Z:01.01.2024|36000|-500|Anna|Zahlung#2",
-                                                       "Z:01.01.2024|36001|-500|Anna|Zahlung#1"};
+                                                       "Z:01.01.2024|36060|-500|Anna|Zahlung#1"}
+                                        << QStringList{"", "", ""};
+        // A name written with a combining accent, with blanks around it and doubled inside.
+        QTest::newRow("a name in another Unicode form and spacing")
+            << QStringList{QString::fromUtf8("1.1.2024,10:00:59, Jo\u0308rg  Mu\u0308ller ,"
+                                             "Zahlung,-5,0,"),
+                           QString::fromUtf8("1.1.2024,10:00,J\u00f6rg M\u00fcller,Zahlung,-5,0,")}
+            << QStringList{QString::fromUtf8(
+                               "Z:01.01.2024|600|-500|J\u00f6rg M\u00fcller|Zahlung#1"),
+                           QString::fromUtf8(
+                               "Z:01.01.2024|600|-500|J\u00f6rg M\u00fcller|Zahlung#2")}
+            << QStringList{QString::fromUtf8("Z:01.01.2024|36059|-500|Jo\u0308rg  Mu\u0308ller|"
+                                             "Zahlung#1"),
+                           QString::fromUtf8("Z:01.01.2024|36000|-500|J\u00f6rg M\u00fcller|"
+                                             "Zahlung#1")}
+            << QStringList{"", ""};
         QTest::newRow("skipped rows have no key")
             << QStringList{"1.1.2024,10:00:00,Anna,Allgemeine Autorisierung,-5,0,A1",
                            "1.1.2024,10:00:00,Anna,Zahlung,-5,0,A2"}
-            << QStringList{"T:A2"};
+            << QStringList{"T:A2"} << QStringList{"T:A2|01.01.2024|600|-500|Anna|Zahlung#1"}
+            << QStringList{""};
     }
 
     void keysEachBookingAsPayPalDoes()
     {
         QFETCH(QStringList, rows);
         QFETCH(QStringList, schluessel);
+        QFETCH(QStringList, auchAls);
+        QFETCH(QStringList, gruppe);
         Recorder recorder;
-        QStringList keys;
-        const Auswahl auswahl{[&](const QStringList& k) {
-                                  keys = k;
-                                  return QList<bool>();
-                              },
-                              {},
-                              {}};
+        QStringList keys, also, groups;
+        Auswahl auswahl;
+        auswahl.waehle = [&](const QList<Schluessel>& k) {
+            for (const Schluessel& s : k) {
+                keys.append(s.schluessel);
+                also.append(s.auchAls);
+                groups.append(s.gruppe.join(u' '));
+            }
+            return QList<bool>();
+        };
         const auto store =
             storeOf(QStringList{"Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode"} + rows);
         buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(), auswahl);
         QCOMPARE(keys, schluessel);
+        QCOMPARE(also, auchAls);
+        QCOMPARE(groups, gruppe);
         QCOMPARE(recorder.calls.size(), schluessel.size());
+    }
+
+    // The account as the record keys it.
+    void keysTheAccountWithoutBlanksAroundAndCase_data()
+    {
+        QTest::addColumn<QString>("kontoname");
+        QTest::addColumn<QString>("schluessel");
+        QTest::newRow("as typed") << "girokonto"
+                                  << "girokonto";
+        QTest::newRow("a blank after it") << "Girokonto "
+                                          << "girokonto";
+        QTest::newRow("a tab before it, capitals") << "\tGIROKONTO"
+                                                   << "girokonto";
+        QTest::newRow("umlaut, decomposed")
+            << QString::fromUtf8("U\u0308bersicht") << QString::fromUtf8("\u00fcbersicht");
+        QTest::newRow("a blank inside stays") << "Giro konto"
+                                              << "giro konto";
+    }
+
+    void keysTheAccountWithoutBlanksAroundAndCase()
+    {
+        QFETCH(QString, kontoname);
+        QFETCH(QString, schluessel);
+        QCOMPARE(kontoschluessel(kontoname), schluessel);
     }
 
     // A send that failed at the fee of a row goes on with that fee alone: the other bookings
@@ -921,11 +994,16 @@ private slots:
                      "2.1.2024,Erika,50,\"-1,78\",B2", "3.1.2024,Carla,7,0,C3"});
         QList<qsizetype> begonnen, uebergeben;
         QList<qsizetype> gefragt;
-        const Auswahl auswahl{[](const QStringList& schluessel) {
+        QList<QList<qsizetype>> notiert;
+        const Auswahl auswahl{[](const QList<Schluessel>& schluessel) {
                                   return QList<bool>{false, false, schluessel.size() == 4, true};
                               },
                               [&](qsizetype n) { begonnen.append(n); },
-                              [&](qsizetype n) { uebergeben.append(n); }};
+                              [&](qsizetype n) { uebergeben.append(n); },
+                              [&](const QList<qsizetype>& n) {
+                                  notiert.append(n);
+                                  return true;
+                              }};
         const qsizetype sent = buchung_erzeugen(
             "Giro", store, recorder.lieferung(),
             [&](qsizetype schon, qsizetype gesamt) {
@@ -939,8 +1017,58 @@ private slots:
         QCOMPARE(recorder.calls[1].at(6), "Carla");
         QCOMPARE(begonnen, (QList<qsizetype>{2, 3}));
         QCOMPARE(uebergeben, (QList<qsizetype>{2, 3}));
+        QCOMPARE(notiert, (QList<QList<qsizetype>>{{2}, {3}}));
         // Asked before Erika's row (her fee goes out) and Carla's, never before Anna's.
         QCOMPARE(gefragt, (QList<qsizetype>{20, 21}));
+    }
+
+    // Each row's bookings are noted before their runs, a booking and its fee as one: a row
+    // that another send has is passed over, and one that cannot be noted is not handed over
+    // and stops the send before it, with how many went.
+    void notesEachRowBeforeItsRuns()
+    {
+        Recorder recorder;
+        const auto store =
+            storeOf({"Datum,Name,Brutto,Gebühr,Transaktionscode", "1.1.2024,Anna,50,\"-1,78\",A1",
+                     "2.1.2024,Erika,-5,0,B2", "3.1.2024,Carla,7,0,C3", "4.1.2024,Dora,8,0,D4"});
+        QList<QList<qsizetype>> notiert;
+        Auswahl auswahl;
+        auswahl.notieren = [&](const QList<qsizetype>& nummern) {
+            notiert.append(nummern);
+            if (nummern.first() == 3)
+                throw UmbucharError(QStringLiteral("Der Datenträger ist voll."));
+            return nummern.first() != 2; // Erika's row: another send has it
+        };
+        try {
+            buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(),
+                             auswahl);
+            QFAIL("a booking that could not be noted went out");
+        } catch (const SendAborted& aborted) {
+            QCOMPARE(aborted.message(),
+                     "Die Buchung aus Zeile 4 ließ sich nicht aufzeichnen und wurde darum nicht "
+                     "übergeben; davor wurden 2 von 5 Buchungen übergeben. Der Datenträger ist "
+                     "voll.");
+            QCOMPARE(aborted.uebergeben(), 2);
+        }
+        QCOMPARE(notiert, (QList<QList<qsizetype>>{{0, 1}, {2}, {3}}));
+        QCOMPARE(recorder.calls.size(), 2); // Anna's booking and its fee
+        QCOMPARE(recorder.calls[1].at(5), "Gebühr");
+
+        // A booking and its fee that cannot be noted are named as the two they are.
+        auswahl.notieren = [](const QList<qsizetype>&) -> bool {
+            throw UmbucharError(QStringLiteral("Der Datenträger ist voll."));
+        };
+        try {
+            buchung_erzeugen("Giro", store, recorder.lieferung(), {}, {}, uebergabegrenzen(),
+                             auswahl);
+            QFAIL("a booking that could not be noted went out");
+        } catch (const SendAborted& aborted) {
+            QCOMPARE(aborted.message(), "Die Buchung aus Zeile 2 und ihre Gebühr ließen sich nicht "
+                                        "aufzeichnen und wurden darum nicht übergeben; davor "
+                                        "wurden 0 von 5 Buchungen übergeben. Der Datenträger ist "
+                                        "voll.");
+        }
+        QCOMPARE(recorder.calls.size(), 2);
     }
 
     void takesAnAccountNameAtTheLimit_data()

@@ -262,7 +262,12 @@ private slots:
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.btn_save());
+        // The space typed into the account name above names the same account: the send asks
+        // first, and "Alle 4 senden" sends again.
+        QCOMPARE(window.ed_Kontoname()->text(), "Girokonto ");
+        dialogs.answerToSendAgain = NochEinmal::Alle;
         press(Qt::Key_Space);
+        QCOMPARE(dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{0, 4}}));
         QCOMPARE(handedOver, 8);
         QCOMPARE(dialogs.confirmations.size(), 2);
     }

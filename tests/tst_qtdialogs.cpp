@@ -364,6 +364,51 @@ private slots:
         QVERIFY(!progress.proceed(2, 3));
     }
 
+    // Return and the space bar, pressed to dismiss whatever comes up, leave the send running
+    // (each used to press "Abbrechen" and end a script in the middle of its booking); Escape
+    // and a click stop it.
+    void onlyEscapeOrAClickStopsTheSend_data()
+    {
+        QTest::addColumn<int>("taste"); // 0: a click on "Abbrechen"
+        QTest::addColumn<bool>("gestoppt");
+        QTest::newRow("Return") << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
+        QTest::newRow("space bar") << int(Qt::Key_Space) << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+        QTest::newRow("a click") << 0 << true;
+    }
+
+    void onlyEscapeOrAClickStopsTheSend()
+    {
+        QFETCH(int, taste);
+        QFETCH(bool, gestoppt);
+        QWidget parent;
+        parent.show();
+        int abgebrochen = 0;
+        BookingProgress progress(
+            &parent, [&] { ++abgebrochen; }, std::chrono::milliseconds(0));
+        QVERIFY(progress.proceed(0, 3));
+        QVERIFY(progress.proceed(1, 3));
+        auto& dialog = const_cast<QProgressDialog&>(progress.dialog());
+        QVERIFY(dialog.isVisible());
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* cancel = dialog.findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), "Abbrechen");
+        if (taste == 0) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else {
+            // Where the keyboard's keys go: the focus, or the dialog when nothing in it has one.
+            QWidget* ziel = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+            QTest::keyClick(ziel, Qt::Key(taste));
+        }
+        QCOMPARE(abgebrochen, gestoppt ? 1 : 0);
+        QCOMPARE(progress.proceed(2, 3), !gestoppt);
+        if (!gestoppt)
+            QVERIFY(dialog.isVisible()); // not dismissed while the send goes on
+    }
+
     // A user who reads the question before a surprising send for a while must find it still
     // there and answerable: the progress window once came up over it after about four seconds
     // and blocked it. The question is Qt's own message box; the progress window the one a

@@ -200,6 +200,71 @@ private slots:
         QCOMPARE(runs().size(), 14);
     }
 
+    // What users do between two sends of the same bookings: a blank typed after the account
+    // name or its letters in another case, a spreadsheet that saved the export anew (semicolons,
+    // Windows-1252, times without seconds, amounts without their trailing zeros). Each used to
+    // count every booking as new and, with Return's answer, book all of them twice.
+    void sendingTheSameBookingsAgainIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("zweiteDatei");
+        QTest::addColumn<QString>("zweitesKonto");
+        QTest::newRow("a blank after the account") << "aktuelles-format.csv"
+                                                   << "Girokonto ";
+        QTest::newRow("the account in capitals") << "aktuelles-format.csv"
+                                                 << "GIROKONTO";
+        QTest::newRow("re-saved by a spreadsheet") << "aktuelles-format-neu-gespeichert.csv"
+                                                   << "Girokonto";
+    }
+
+    void sendingTheSameBookingsAgainIsAskedAbout()
+    {
+        QFETCH(QString, zweiteDatei);
+        QFETCH(QString, zweitesKonto);
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto);
+
+        choose(window, exportFile(zweiteDatei, "zweite.csv"));
+        window.ed_Kontoname()->setText(zweitesKonto);
+        window.btn_save_Action(); // Return's answer: with nothing new, "Abbrechen"
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{0, 4}}));
+        QCOMPARE(runs(), aktuellesFormatFuerGirokonto);
+    }
+
+    // A code on two booked rows (a payment and its return under one code): sent in part from
+    // a file oldest first, then whole from one newest first, each row goes once. The second
+    // key used to follow the file's order, so the first row went twice and the other never.
+    void aRepeatedCodeIsKeyedWhateverTheFileOrder()
+    {
+        const QByteArray kopf = "Datum,Uhrzeit,Name,Typ,Brutto,Gebühr,Transaktionscode\n";
+        const QByteArray zahlung = "1.1.2024,10:00:00,Anna,Zahlung,-5,0,X1\n";
+        const QByteArray rueckzahlung = "2.1.2024,09:30:00,Anna,Rückzahlung,5,0,X1\n";
+        const QString aeltesteZuerst =
+            writtenExport("alt-zuerst.csv", kopf + zahlung + rueckzahlung);
+        const QString neuesteZuerst =
+            writtenExport("neu-zuerst.csv", kopf + rueckzahlung + zahlung);
+        QVERIFY(!aeltesteZuerst.isEmpty() && !neuesteZuerst.isEmpty());
+
+        Fenster1 window(m_dialogs);
+        choose(window, aeltesteZuerst);
+        window.ed_Kontoname()->setText("Girokonto");
+        m_dialogs.cancelWhenHandedOver = 1;
+        window.btn_save_Action();
+        QCOMPARE(runs().size(), 1);
+
+        m_dialogs.cancelWhenHandedOver = -1;
+        choose(window, neuesteZuerst);
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{1, 2}}));
+        const QList<QStringList> all = runs();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).at(5), "Zahlung");
+        QCOMPARE(all.at(1).at(5), "Rückzahlung");
+    }
+
     // A damaged record: the user reads why and decides; nothing is blocked without a word.
     void aDamagedRecordIsAskedAboutAndNeverBlocksSilently_data()
     {

@@ -9,11 +9,14 @@
 #include "ShellScript.h"
 #include "Startup.h"
 
-#include <QMenu>
-#include <QPointer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,19 +58,21 @@ void prepareProbe(QProcess& probe, const QTemporaryDir& root)
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
-// Puts the probe, in a process group of its own, into a bundle in `root` whose booking script
-// is slow: it notes its process in `root`/skript and that of its child in `root`/kind, counts
+// Puts the probe into a bundle in `root` whose booking script is slow: it notes its process in
+// `root`/skript and that of its child in `root`/kind, the booking's date in `root`/gebucht, counts
 // its runs in `root`/anzahl when it begins and notes each one that ends in `root`/beendet.
 // Each run takes `seconds`, by default longer than the progress window waits before it
 // appears; on SIGTERM it runs `onTerm`, by default ending its child and itself. A SIGINT that
 // reaches it is noted in `root`/int, and the descriptors it was handed in `root`/fds, as `ls`
-// lists its own (the listing's handle on the folder is one of them). Then starts the probe,
-// which sends aktuelles-format.csv and ends the program as `how` says once the first run has
-// begun.
-bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2,
-                   const QByteArray& onTerm = "kill $pid; exit 143")
+// lists its own (the listing's handle on the folder is one of them).
+bool prepareSlowSend(const QTemporaryDir& root, int seconds = 2,
+                     const QByteArray& onTerm = "kill $pid; exit 143")
 {
-    const QString probePath = copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
+    const QString bundled = root.filePath("Umbuchar.app/Contents/MacOS/") +
+                            QFileInfo(QStringLiteral(STARTPROBE_PATH)).fileName();
+    const QString probePath = QFile::exists(bundled)
+                                  ? bundled
+                                  : copyIntoBundle(root.path(), QStringLiteral(STARTPROBE_PATH));
     const QString resources = root.filePath("Umbuchar.app/Contents/Resources");
     QFile script(resources + "/buchungViaTZ2.scpt");
     if (probePath.isEmpty() || !QDir().mkpath(resources) || !script.open(QIODevice::WriteOnly))
@@ -77,6 +82,7 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
     script.write("#!/bin/sh\n"
                  "dir=\"$UMBUCHAR_AUFZEICHNUNG\"\n"
                  "echo $$ > \"$dir/skript.neu\"; mv \"$dir/skript.neu\" \"$dir/skript\"\n"
+                 "echo \"$1\" >> \"$dir/gebucht\"\n"
                  "sleep " +
                  QByteArray::number(seconds) +
                  " & pid=$!\n"
@@ -91,9 +97,16 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
                  "wait $pid\n"
                  "echo \"$n\" >> \"$dir/beendet\"\n");
     script.close();
-    if (!script.setPermissions(script.permissions() | QFileDevice::ExeOwner))
-        return false;
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
 
+// Starts the probe of the bundle in `root`, in a process group of its own, which sends
+// aktuelles-format.csv and ends the program as `how` says once the first run has begun.
+// `ohneRootRechte`: under root, without the rights to write where the file permissions forbid
+// it (setpriv takes those capabilities away), so that a folder made read-only takes effect.
+bool startPreparedSend(const QTemporaryDir& root, QProcess& probe, const QString& how,
+                       const QString& ohneRootRechte = {})
+{
     prepareProbe(probe, root);
     // A process group of its own, as a terminal gives each program it starts, and none of the
     // descriptors that this test inherited: the script's may then come from the program alone.
@@ -102,8 +115,28 @@ bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& ho
         for (int descriptor = 3; descriptor < 1024; ++descriptor)
             ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     });
-    probe.start(probePath, {how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")});
+    QStringList command{root.filePath("Umbuchar.app/Contents/MacOS/") +
+                            QFileInfo(QStringLiteral(STARTPROBE_PATH)).fileName(),
+                        how, QStringLiteral(FIXTURE_DIR "/aktuelles-format.csv")};
+    if (!ohneRootRechte.isEmpty())
+        command =
+            QStringList{ohneRootRechte, "--bounding-set=-dac_override,-dac_read_search"} + command;
+    probe.start(command.first(), command.mid(1));
     return probe.waitForStarted(30000);
+}
+
+bool startSlowSend(const QTemporaryDir& root, QProcess& probe, const QString& how, int seconds = 2,
+                   const QByteArray& onTerm = "kill $pid; exit 143")
+{
+    return prepareSlowSend(root, seconds, onTerm) && startPreparedSend(root, probe, how);
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Whether the process `pid` still runs: one that has ended but was not yet collected by
@@ -341,6 +374,123 @@ private slots:
         QVERIFY(probe.waitForFinished(30000));
         QTRY_VERIFY2_WITH_TIMEOUT(!isRunning(scriptPid), "the script outlived the program", 10000);
         QVERIFY(!QFile::exists(root.filePath("beendet")));
+    }
+
+    // Killed while a script runs (SIGKILL, a crash, a force-quit): the booking was noted as
+    // begun before its run, and the next send of the restarted program calls it uncertain and,
+    // on Return, hands over the other three alone. It used to know nothing of it and send all
+    // four again.
+    void aKilledSendLeavesAnUncertainBookingForTheNextOne()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        const LeftBehind script(root.filePath("skript"));
+        QProcess probe;
+        QVERIFY(startSlowSend(root, probe, "signal", 60));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+        QFile pidFile(root.filePath("skript"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const int scriptPid = pidFile.readAll().trimmed().toInt();
+        probe.kill();
+        QVERIFY(probe.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(scriptPid), 10000);
+
+        QProcess again;
+        QVERIFY(prepareSlowSend(root, 0));
+        QVERIFY(startPreparedSend(root, again, "durch"));
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again.exitCode(), 0);
+        const QString shown = QString::fromUtf8(again.readAllStandardOutput());
+        QVERIFY2(shown.startsWith("1 der 4 Buchungen dieser Datei wurde schon an „Girokonto“ "
+                                  "übergeben (zuletzt am "),
+                 qPrintable(shown));
+        QVERIFY2(shown.endsWith("). 1 davon ungewiss – bitte in Saldora nachsehen.\n"
+                                "Bestätigung\n"),
+                 qPrintable(shown));
+        // The killed run's booking once, each of the others once.
+        QCOMPARE(linesOf(root.filePath("gebucht")),
+                 (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
+        QCOMPARE(linesOf(root.filePath("beendet")), (QStringList{"2", "3", "4"}));
+    }
+
+    // A data folder that cannot be written: the question before the send says so in German,
+    // without SQLite's English, and on Return nothing is handed over unrecorded.
+    void aFolderThatCannotBeWrittenIsNamedBeforeTheSend()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QString setpriv;
+        if (::geteuid() == 0) {
+            setpriv = QStandardPaths::findExecutable("setpriv");
+            if (setpriv.isEmpty())
+                QSKIP("root writes everywhere, and setpriv is missing to prevent that");
+        }
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        QVERIFY(prepareSlowSend(root, 0));
+        QVERIFY(QDir().mkpath(root.filePath("daten")));
+        QVERIFY(QFile::setPermissions(root.filePath("daten"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(root.filePath("daten"), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
+        });
+        QProcess probe;
+        QVERIFY(startPreparedSend(root, probe, "durch", setpriv));
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QString pfad = root.filePath("daten/Umbuchar/uebergaben.sqlite");
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()),
+                 "Die Aufzeichnung der Übergaben „" + pfad +
+                     "“ lässt sich nicht öffnen: Umbuchar darf im Ordner „" +
+                     root.filePath("daten/Umbuchar") +
+                     "“ nicht schreiben oder die Datei nicht öffnen. Bitte die Zugriffsrechte "
+                     "des Ordners und der Datei prüfen. Ohne sie lässt sich nicht sagen, welche "
+                     "Buchungen schon übergeben wurden, und dieses Senden wird nicht "
+                     "aufgezeichnet. Trotzdem alle senden?\n");
+        QVERIFY(!QFile::exists(root.filePath("gebucht")));
+    }
+
+    // Two programs send the same export to the same account at once, each answering with
+    // Return: each booking goes out once, from one of them, and a program that left bookings
+    // to the other says so. Both used to hand over all four.
+    void twoProgramsSendingOneExportHandEachBookingOverOnce()
+    {
+#ifdef Q_OS_MACOS
+        QSKIP("The slow booking script here is a shell script; osascript runs scripts on macOS.");
+#endif
+        QTemporaryDir root;
+        const LeftBehind child(root.filePath("kind"));
+        // Runs long enough that the second program, however slow to start, finds the first
+        // one in the middle of a run.
+        QVERIFY(prepareSlowSend(root, 3));
+        QProcess erstes, zweites;
+        QVERIFY(startPreparedSend(root, erstes, "durch"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("gebucht")), 20000);
+        QVERIFY(startPreparedSend(root, zweites, "durch"));
+        QVERIFY(erstes.waitForFinished(60000));
+        QVERIFY(zweites.waitForFinished(60000));
+        QCOMPARE(erstes.exitCode(), 0);
+        QCOMPARE(zweites.exitCode(), 0);
+
+        QStringList gebucht = linesOf(root.filePath("gebucht"));
+        gebucht.sort();
+        QCOMPARE(gebucht, (QStringList{"03.01.2024", "04.01.2024", "05.01.2024", "06.01.2024"}));
+        const QString ersteSagt = QString::fromUtf8(erstes.readAllStandardOutput());
+        const QString zweiteSagt = QString::fromUtf8(zweites.readAllStandardOutput());
+        // The second found the first one's booking running when it asked.
+        QVERIFY2(zweiteSagt.contains(" davon übergibt gerade ein anderes Umbuchar."),
+                 qPrintable(zweiteSagt));
+        QVERIFY2((ersteSagt + zweiteSagt)
+                     .contains(" hatte ein anderes Umbuchar schon für sich "
+                               "aufgezeichnet; "),
+                 qPrintable(ersteSagt + "|" + zweiteSagt));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "BookingProgress.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <limits>
 
@@ -22,6 +23,15 @@ BookingProgress::BookingProgress(QWidget* parent, std::function<void()> abbreche
     m_dialog.setWindowModality(Qt::WindowModal);
     m_dialog.setWindowTitle(QStringLiteral("Umbuchar"));
     m_dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    // Stopping a send may leave a booking uncertain, so it takes a click or Escape (Qt's
+    // shortcut for the cancel button): Return and the space bar, which a user presses to
+    // dismiss whatever appears, do nothing here. The button Qt made is kept, since a button
+    // set in its place would add a second Escape shortcut, and two on one key fire neither.
+    if (auto* abbrechenKnopf = m_dialog.findChild<QPushButton*>()) {
+        abbrechenKnopf->setAutoDefault(false);
+        abbrechenKnopf->setDefault(false);
+        abbrechenKnopf->setFocusPolicy(Qt::NoFocus);
+    }
     m_dialog.setMinimumDuration(int(delay.count()));
     // The count stays below the total while asking, so the dialog must not close itself on
     // reaching it; it goes with this object when the send has ended.

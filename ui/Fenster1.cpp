@@ -342,11 +342,30 @@ void Fenster1::senden()
         return;
     }
     if (!sendung.schreibfehler.isEmpty()) {
-        melde(QStringLiteral("Angehalten: %1 von %2 Buchungen wurden übergeben, die letzte ließ "
-                             "sich aber nicht aufzeichnen. %3")
+        const QString letzte =
+            sendung.unvermerkt > 1
+                ? QStringLiteral("die letzten %1 ließen sich aber nicht als übergeben "
+                                 "aufzeichnen und gelten beim nächsten Senden als ungewiss. ")
+                      .arg(sendung.unvermerkt)
+                : QStringLiteral("die letzte ließ sich aber nicht als übergeben aufzeichnen "
+                                 "und gilt beim nächsten Senden als ungewiss. ");
+        melde((sendung.uebergeben == sendung.gesamt
+                   ? QStringLiteral("Alle %1 Buchungen wurden übergeben, ").arg(sendung.gesamt)
+                   : QStringLiteral("Angehalten: %1 von %2 Buchungen wurden übergeben, ")
+                         .arg(sendung.uebergeben)
+                         .arg(sendung.gesamt)) +
+              letzte + sendung.schreibfehler);
+        return;
+    }
+    if (sendung.anderswo > 0 && sendung.uebergeben + sendung.anderswo == sendung.gesamt) {
+        melde(QStringLiteral("%1 von %2 Buchungen wurden übergeben. %3 davon hatte ein anderes "
+                             "Umbuchar schon für sich aufgezeichnet; %4 hier nicht übergeben.")
                   .arg(sendung.uebergeben)
                   .arg(sendung.gesamt)
-                  .arg(sendung.schreibfehler));
+                  .arg(sendung.anderswo == 1 ? QStringLiteral("Eine")
+                                             : QString::number(sendung.anderswo))
+                  .arg(sendung.anderswo == 1 ? QStringLiteral("sie wurde")
+                                             : QStringLiteral("sie wurden")));
         return;
     }
     if (sendung.abgebrochen()) {
@@ -513,7 +532,7 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         return true;
     };
     Auswahl auswahl;
-    auswahl.waehle = [&](const QStringList& schluessel) {
+    auswahl.waehle = [&](const QList<Schluessel>& schluessel) {
         const std::optional<QList<bool>> gewaehlt =
             aufzeichnung.waehle(schluessel, m_dialogs, this);
         if (!gewaehlt) {
@@ -524,9 +543,13 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         progress = m_dialogs.startProgress(this, [this] { sendenAnhalten(m_nachDemSenden); });
         return *gewaehlt;
     };
+    auswahl.notieren = [&](const QList<qsizetype>& nummern) {
+        return aufzeichnung.notieren(nummern);
+    };
     auswahl.beginnt = [&](qsizetype nummer) { aufzeichnung.beginnt(nummer); };
     auswahl.uebergeben = [&](qsizetype nummer) { aufzeichnung.uebergeben(nummer); };
     // A run ended part-way is noted as such: whether it reached Saldora, only Saldora knows.
+    // A run that failed or never started takes its note back.
     const Lieferung mitVermerk = [&](const Buchungssatz& satz) {
         try {
             liefern(satz);
@@ -534,9 +557,14 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         } catch (const BookingStopped& stopped) {
             if (stopped.stand() == BookingStopped::Stand::Unterbrochen)
                 aufzeichnung.ungewiss();
+            else
+                aufzeichnung.nichtUebergeben();
             throw;
         } catch (const BookingTimedOut&) {
             aufzeichnung.ungewiss();
+            throw;
+        } catch (...) {
+            aufzeichnung.nichtUebergeben();
             throw;
         }
     };
@@ -544,10 +572,14 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         sendung.uebergeben = ::buchung_erzeugen(
             kontoname, m_zeilen, mitVermerk,
             [&](qsizetype uebergeben, qsizetype gesamt) {
+                // A stop asked for while the file was checked or the last script ran may still
+                // wait among the events (a key, a signal): it is taken before the next run
+                // starts, never after.
+                QCoreApplication::processEvents();
                 // There is no progress only when no question was answered; nothing may go
                 // then. A booking that could not be noted stops the send after it.
-                return progress && progress->proceed(uebergeben, gesamt) && !m_anhaltenVerlangt &&
-                       aufzeichnung.schreibfehler().isEmpty();
+                return progress && !m_anhaltenVerlangt && progress->proceed(uebergeben, gesamt) &&
+                       !m_anhaltenVerlangt && aufzeichnung.schreibfehler().isEmpty();
             },
             nachfrage, uebergabegrenzen(), auswahl);
     } catch (const SendAborted& aborted) {
@@ -556,6 +588,8 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
         throw UmbucharError(aborted.message() + u' ' + aufzeichnung.schreibfehler());
     }
     sendung.schreibfehler = aufzeichnung.schreibfehler();
+    sendung.unvermerkt = aufzeichnung.unvermerkt();
+    sendung.anderswo = aufzeichnung.anderswo();
     return sendung;
 }
 

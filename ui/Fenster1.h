@@ -32,8 +32,10 @@ public:
         qsizetype gesamt = 0;
         qsizetype inDerDatei = 0;
         bool nichtGewollt = false;
-        QString schreibfehler; // why the last booking handed over could not be noted
-        bool abgebrochen() const { return uebergeben < gesamt; }
+        qsizetype anderswo = 0; // passed over: another Umbuchar had noted them first
+        QString schreibfehler;  // why the last booking handed over could not be noted
+        qsizetype unvermerkt = 0; // handed over, but not noted so
+        bool abgebrochen() const { return uebergeben + anderswo < gesamt; }
     };
 
     // Whether a send is running: its hand-offs wait in an event loop, so the window's

@@ -9,7 +9,13 @@ SendRecord::SendRecord(const QString& kontoname) : m_kontoname(kontoname)
     }
 }
 
-std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dialogs& dialogs,
+SendRecord::~SendRecord()
+{
+    for (const qsizetype nummer : std::as_const(m_notiert))
+        zuruecknehmen(nummer);
+}
+
+std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluessel, Dialogs& dialogs,
                                               QWidget* parent)
 {
     m_schluessel = schluessel;
@@ -37,6 +43,7 @@ std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dia
     switch (
         dialogs.askToSendAgain(parent, frageNochEinmal(v, m_kontoname), neue, schluessel.size())) {
     case NochEinmal::Alle:
+        m_auchBekannte = true;
         return QList<bool>();
     case NochEinmal::Abbrechen:
         return std::nullopt;
@@ -52,6 +59,32 @@ std::optional<QList<bool>> SendRecord::waehle(const QStringList& schluessel, Dia
     return auswahl;
 }
 
+bool SendRecord::notieren(const QList<qsizetype>& nummern)
+{
+    if (!m_protokoll)
+        return true; // the user chose to send without a record
+    QList<Schluessel> buchungen;
+    for (const qsizetype nummer : nummern)
+        buchungen.append(m_schluessel.at(nummer));
+    switch (m_protokoll->beginnen(m_kontoname, buchungen, m_auchBekannte)) {
+    case Anspruch::Notiert:
+        for (const qsizetype nummer : nummern)
+            m_notiert.insert(nummer);
+        return true;
+    case Anspruch::SchonBekannt:
+    case Anspruch::AnderesUmbuchar:
+        break;
+    }
+    m_anderswo += nummern.size();
+    return false;
+}
+
+void SendRecord::beginnt(qsizetype nummer)
+{
+    m_laufend = nummer;
+    m_notiert.remove(nummer);
+}
+
 void SendRecord::uebergeben(qsizetype nummer)
 {
     vermerken(nummer, Uebergabestand::Uebergeben);
@@ -63,17 +96,48 @@ void SendRecord::ungewiss()
     if (m_laufend >= 0)
         vermerken(m_laufend, Uebergabestand::Ungewiss);
     m_laufend = -1;
+    // A booking and its fee are one: the fee noted with an uncertain booking shares its fate,
+    // as it does when the program dies during the booking's run, and is not sent alone later.
+    for (const qsizetype nummer : std::as_const(m_notiert))
+        vermerken(nummer, Uebergabestand::Ungewiss);
+    m_notiert.clear();
 }
 
-void SendRecord::vermerken(qsizetype nummer, Uebergabestand stand)
+void SendRecord::nichtUebergeben()
 {
-    if (!m_protokoll || !m_schreibfehler.isEmpty())
+    if (m_laufend >= 0)
+        zuruecknehmen(m_laufend);
+    m_laufend = -1;
+}
+
+// Should this fail, the booking stays noted as begun by a program that is gone, and the next
+// send calls it uncertain: never new while nobody knows.
+void SendRecord::zuruecknehmen(qsizetype nummer)
+{
+    if (!m_protokoll)
         return;
     try {
-        m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer), stand);
-    } catch (const ProtokollFehler& fehler) {
-        m_schreibfehler = fehler.message();
+        m_protokoll->zuruecknehmen(m_kontoname, m_schluessel.at(nummer).schluessel);
+    } catch (const ProtokollFehler&) {
     }
+}
+
+// A booking left noted as begun counts as uncertain on the next send: a failed note of an
+// uncertain run changes nothing, one of a booking handed over is counted for the message.
+void SendRecord::vermerken(qsizetype nummer, Uebergabestand stand)
+{
+    if (!m_protokoll)
+        return;
+    if (m_schreibfehler.isEmpty()) {
+        try {
+            m_protokoll->vermerken(m_kontoname, m_schluessel.at(nummer).schluessel, stand);
+            return;
+        } catch (const ProtokollFehler& fehler) {
+            m_schreibfehler = fehler.message();
+        }
+    }
+    if (stand == Uebergabestand::Uebergeben)
+        ++m_unvermerkt;
 }
 
 QString frageNochEinmal(const Vorgeschichte& v, const QString& kontoname)
@@ -95,5 +159,7 @@ QString frageNochEinmal(const Vorgeschichte& v, const QString& kontoname)
                        wann);
     if (const qsizetype ungewiss = v.anzahl(Uebergabestand::Ungewiss); ungewiss > 0)
         text += QStringLiteral(" %1 davon ungewiss – bitte in Saldora nachsehen.").arg(ungewiss);
+    if (const qsizetype laufend = v.anzahl(Uebergabestand::Laufend); laufend > 0)
+        text += QStringLiteral(" %1 davon übergibt gerade ein anderes Umbuchar.").arg(laufend);
     return text;
 }

@@ -70,7 +70,7 @@ public:
     explicit Vorgeschichtsfrage(const QString& kontoname) : m_kontoname(kontoname)
     {
         if (QFileInfo::exists(Uebergabeprotokoll::standardPfad()))
-            m_auswahl.waehle = [this](const QStringList& schluessel) {
+            m_auswahl.waehle = [this](const QList<Schluessel>& schluessel) {
                 nachschlagen(schluessel);
                 return QList<bool>();
             };
@@ -83,9 +83,8 @@ public:
     {
         if (!m_fehler.isEmpty())
             return QStringLiteral("; schon übergeben an dieses Konto: unbekannt");
-        QString text =
-            QStringLiteral("; schon übergeben an dieses Konto: %1")
-                .arg(m_v.anzahl(Uebergabestand::Uebergeben) + m_v.anzahl(Uebergabestand::Ungewiss));
+        QString text = QStringLiteral("; schon übergeben an dieses Konto: %1")
+                           .arg(m_v.stand.size() - m_v.anzahl(Uebergabestand::Neu));
         if (const qsizetype ungewiss = m_v.anzahl(Uebergabestand::Ungewiss); ungewiss > 0)
             text += QStringLiteral(" (davon ungewiss: %1)").arg(ungewiss);
         return text;
@@ -94,7 +93,7 @@ public:
     const QString& fehler() const { return m_fehler; }
 
 private:
-    void nachschlagen(const QStringList& schluessel)
+    void nachschlagen(const QList<Schluessel>& schluessel)
     {
         try {
             const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
