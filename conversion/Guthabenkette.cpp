@@ -1,12 +1,10 @@
 #include "Guthabenkette.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace {
-
-// Same-second groups larger than this go in the file's order: the search for the row that
-// follows costs the square of the group's size, and groups that large are no real export.
-constexpr qsizetype groesteSuche = 64;
 
 std::optional<qint64> differenz(qint64 a, qint64 b)
 {
@@ -25,115 +23,233 @@ void Guthabenkette::glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qin
         {index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung, gebuehrWidersprichtNetto});
 }
 
+// The steps of one stretch that time leaves unordered, as a graph whose nodes are balances,
+// and a walk through all of them. Its buffers serve every stretch of a check in turn.
+class Guthabenkette::Strecke
+{
+public:
+    using Zeilen = std::span<const Glied* const>;
+
+    // Puts the rows of a stretch, given in the order that breaks ties, into the order of a
+    // walk through their steps. `start` is the balance reached before the stretch; for the
+    // earliest stretch there is none, and `danach` (the rows of the next stretch) tells
+    // where a round of steps must end. Returns the balance the walk starts from.
+    qint64 ordne(Zeilen zeilen, std::optional<qint64> start, Zeilen danach,
+                 std::vector<const Glied*>& ordnung)
+    {
+        knotenAnlegen(zeilen.size());
+        const qsizetype m = zeilen.size();
+        m_von.resize(m);
+        m_nach.resize(m);
+        for (qsizetype e = 0; e < m; ++e) {
+            const Glied& g = *zeilen[e];
+            m_nach[e] = knoten(g.nachher);
+            m_von[e] = g.bucht == 0 ? m_nach[e] : knoten(vorher(g));
+        }
+        const int startKnoten = start ? knoten(*start) : -1;
+        m_ueberschuss.assign(m_werte.size(), 0);
+        for (qsizetype e = 0; e < m; ++e) {
+            ++m_ueberschuss[m_von[e]];
+            --m_ueberschuss[m_nach[e]];
+        }
+        bleibenWoNoetig(zeilen, startKnoten);
+
+        int von = startKnoten;
+        if (!start)
+            von = m_werte.empty() ? -1 : ersterKnoten(zeilen, danach);
+        kantenOrdnen();
+        ordnung.clear();
+        if (von >= 0)
+            gehe(von, zeilen, ordnung);
+        // Steps that no walk from the start reaches: each further walk begins at a break.
+        for (qsizetype e = 0; e < m; ++e)
+            if (!verbraucht(e))
+                gehe(m_von[e], zeilen, ordnung);
+        return von >= 0 ? m_werte[von] : zeilen.front()->nachher;
+    }
+
+private:
+    static qint64 vorher(const Glied& g) { return differenz(g.nachher, g.bucht).value_or(g.nachher); }
+
+    // An open-addressing table from balance to node, sized for the stretch.
+    void knotenAnlegen(qsizetype zeilen)
+    {
+        qsizetype groesse = 16;
+        while (groesse < 4 * (zeilen + 1))
+            groesse *= 2;
+        m_plaetze.assign(groesse, -1);
+        m_werte.clear();
+    }
+
+    // The place of a balance in the table: its node's, or the empty one where it would go.
+    std::size_t platzVon(qint64 wert) const
+    {
+        const std::size_t maske = m_plaetze.size() - 1;
+        std::size_t platz = (quint64(wert) * 0x9E3779B97F4A7C15ull) >> 17 & maske;
+        while (m_plaetze[platz] >= 0 && m_werte[m_plaetze[platz]] != wert)
+            platz = (platz + 1) & maske;
+        return platz;
+    }
+
+    int knoten(qint64 wert)
+    {
+        const std::size_t platz = platzVon(wert);
+        if (m_plaetze[platz] < 0) {
+            m_plaetze[platz] = int(m_werte.size());
+            m_werte.push_back(wert);
+        }
+        return m_plaetze[platz];
+    }
+
+    int finde(qint64 wert) const { return m_plaetze[platzVon(wert)]; }
+
+    // A walk starts at a node with one step more out of it than into it, or anywhere on a
+    // round; the row that starts a walk may stay at its balance where that makes the difference.
+    // Where a step leaves a node with more steps out than a walk can use and reaches one with
+    // too few, a row that may have moved nothing stays at its balance instead, the file's
+    // order choosing among such rows.
+    void bleibenWoNoetig(Zeilen zeilen, int startKnoten)
+    {
+        qsizetype zuViel = 0;
+        for (const int u : m_ueberschuss)
+            zuViel += std::max(u, 0);
+        for (qsizetype e = 0; e < qsizetype(zeilen.size()); ++e) {
+            if (!zeilen[e]->vielleichtOhneWirkung || m_von[e] == m_nach[e])
+                continue;
+            const int v = m_von[e];
+            const int n = m_nach[e];
+            const auto erlaubt = [startKnoten](int k) { return k == startKnoten ? 1 : 0; };
+            const bool hilft = startKnoten >= 0
+                                   ? m_ueberschuss[v] > erlaubt(v) && m_ueberschuss[n] < erlaubt(n)
+                                   : zuViel > 1 && m_ueberschuss[v] > 0 && m_ueberschuss[n] < 0;
+            if (!hilft)
+                continue;
+            --m_ueberschuss[v];
+            ++m_ueberschuss[n];
+            --zuViel;
+            m_von[e] = n;
+        }
+    }
+
+    // The earliest stretch: where a walk must start, or, on a round, the balance the next
+    // row starts from where the round passes it; else the first row's balance before it.
+    int ersterKnoten(Zeilen zeilen, Zeilen danach)
+    {
+        for (qsizetype e = 0; e < qsizetype(zeilen.size()); ++e)
+            if (m_ueberschuss[m_von[e]] > 0)
+                return m_von[e];
+        const qsizetype knotenzahl = m_werte.size();
+        std::vector<bool> hatSchritt(knotenzahl, false);
+        for (const int v : m_von)
+            hatSchritt[v] = true;
+        for (const Glied* g : danach) {
+            for (const qint64 wert : {vorher(*g), g->nachher}) {
+                if (const int k = finde(wert); k >= 0 && hatSchritt[k])
+                    return k;
+                if (!g->vielleichtOhneWirkung && g->bucht != 0)
+                    break;
+            }
+        }
+        return m_von.front();
+    }
+
+    // The steps out of each node, in the order that breaks ties.
+    void kantenOrdnen()
+    {
+        const qsizetype knotenzahl = m_werte.size();
+        m_erste.assign(knotenzahl + 1, 0);
+        for (const int v : m_von)
+            ++m_erste[v + 1];
+        for (qsizetype k = 0; k < knotenzahl; ++k)
+            m_erste[k + 1] += m_erste[k];
+        m_naechste.assign(m_erste.begin(), m_erste.end() - 1);
+        m_kanten.resize(m_von.size());
+        m_platz.resize(m_von.size());
+        for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e) {
+            m_platz[e] = m_naechste[m_von[e]]++;
+            m_kanten[m_platz[e]] = int(e);
+        }
+        m_naechste.assign(m_erste.begin(), m_erste.end() - 1);
+    }
+
+    bool verbraucht(qsizetype e) const { return m_platz[e] < m_naechste[m_von[e]]; }
+
+    // Hierholzer's walk from node `von` through every step it can reach, each taken once:
+    // follow unused steps until a node has none left, then splice in the rounds found on the
+    // way back. Appends the rows in the walk's order.
+    void gehe(int von, Zeilen zeilen, std::vector<const Glied*>& ordnung)
+    {
+        m_stapel.clear();
+        m_stapel.push_back({von, -1});
+        m_rueckwaerts.clear();
+        while (!m_stapel.empty()) {
+            const int u = m_stapel.back().knoten;
+            if (m_naechste[u] < m_erste[u + 1]) {
+                const int e = m_kanten[m_naechste[u]++];
+                m_stapel.push_back({m_nach[e], e});
+            } else {
+                const int e = m_stapel.back().kante;
+                m_stapel.pop_back();
+                if (e >= 0)
+                    m_rueckwaerts.push_back(e);
+            }
+        }
+        for (auto it = m_rueckwaerts.rbegin(); it != m_rueckwaerts.rend(); ++it)
+            ordnung.push_back(zeilen[*it]);
+    }
+
+    struct Schritt
+    {
+        int knoten;
+        int kante;
+    };
+
+    std::vector<int> m_plaetze;       // the table: node at each place, -1 for none
+    std::vector<qint64> m_werte;      // the balance of each node
+    std::vector<int> m_von, m_nach;   // each row's step, from node to node
+    std::vector<int> m_ueberschuss;   // steps out of a node less steps into it
+    std::vector<qsizetype> m_erste;   // where each node's steps begin in m_kanten
+    std::vector<qsizetype> m_naechste; // each node's next unused step
+    std::vector<int> m_kanten;        // the steps, node by node
+    std::vector<qsizetype> m_platz;   // each step's place in m_kanten
+    std::vector<Schritt> m_stapel;
+    std::vector<int> m_rueckwaerts;
+};
+
 // One walk through the rows in time order, with the balance reached so far.
 class Guthabenkette::Gang
 {
 public:
     explicit Gang(Ergebnis& ergebnis) : m_ergebnis(ergebnis) {}
 
-    // The earliest second: the row to start with is the one whose balance before it no other
-    // row of the second leads to; where none or several are, the first in order.
-    void beginne(QList<const Glied*>& gruppe)
+    // The earliest stretch, with the rows of the next one, which tell where it must end.
+    void beginne(Strecke::Zeilen zeilen, Strecke::Zeilen danach)
     {
-        QList<qint64> vorher, nachher;
-        for (const Glied* g : std::as_const(gruppe)) {
-            const auto v = differenz(g->nachher, g->bucht);
-            vorher.append(v.value_or(g->nachher));
-            nachher.append(g->nachher);
-        }
-        QList<qsizetype> offen;
-        for (qsizetype k = 0; k < gruppe.size() && gruppe.size() <= groesteSuche; ++k)
-            if (!fuehrtHin(nachher, k, vorher[k]))
-                offen.append(k);
-        const qsizetype start = offen.size() == 1 ? offen.first() : 0;
-        const Glied* erster = gruppe.takeAt(start);
-        const auto anfang = differenz(erster->nachher, erster->bucht);
-        m_ergebnis.zuGross = !anfang;
-        m_ergebnis.anfang = anfang.value_or(0);
-        if (erster->gebuehrWidersprichtNetto)
-            m_ergebnis.brueche.append({erster->index, erster->bucht, std::nullopt, true});
-        m_stand = erster->nachher;
+        m_stand = m_strecke.ordne(zeilen, std::nullopt, danach, m_ordnung);
+        const Glied& erster = *m_ordnung.front();
+        m_ergebnis.zuGross = erster.bucht != 0 && !differenz(erster.nachher, erster.bucht);
+        m_ergebnis.anfang = m_ergebnis.zuGross ? 0 : m_stand;
+        for (const Glied* g : m_ordnung)
+            pruefe(*g);
     }
 
     void folge(const Glied& g) { pruefe(g); }
 
-    // The rows of one second, after the balance reached so far.
-    void folge(QList<const Glied*>& gruppe)
+    // The rows of a stretch that time leaves unordered, after the balance reached so far.
+    void folge(Strecke::Zeilen zeilen)
     {
-        if (gruppe.size() > groesteSuche) {
-            for (const Glied* g : std::as_const(gruppe))
-                pruefe(*g);
-            return;
-        }
-        while (!gruppe.isEmpty())
-            pruefe(*gruppe.takeAt(naechster(gruppe)));
+        m_strecke.ordne(zeilen, m_stand, {}, m_ordnung);
+        for (const Glied* g : m_ordnung)
+            pruefe(*g);
     }
 
     qint64 stand() const { return m_stand; }
 
 private:
-    bool folgtMitBuchung(const Glied& g) const { return differenz(g.nachher, m_stand) == g.bucht; }
-    bool folgtOhneWirkung(const Glied& g) const
-    {
-        return g.vielleichtOhneWirkung && g.nachher == m_stand;
-    }
-
-    // Whether a row other than the k-th leads to the balance `wert`.
-    static bool fuehrtHin(const QList<qint64>& nachher, qsizetype k, qint64 wert)
-    {
-        for (qsizetype j = 0; j < nachher.size(); ++j)
-            if (j != k && nachher[j] == wert)
-                return true;
-        return false;
-    }
-
-    // The row that follows from the balance reached, the file's order deciding among equals.
-    // A row that books nothing and leaves the balance where it is goes first, since it can
-    // follow only now; then one after which another row of the second can follow, so that no
-    // row is left over that could have followed had the other gone first; then a row whose
-    // unchanged balance shows that it moved nothing; then one after which nothing follows.
-    qsizetype naechster(const QList<const Glied*>& gruppe) const
-    {
-        qsizetype beste = 0;
-        int besterRang = 0;
-        for (qsizetype k = 0; k < gruppe.size(); ++k) {
-            if (const int rang = rangAlsNaechster(gruppe, k); rang > besterRang) {
-                beste = k;
-                besterRang = rang;
-            }
-        }
-        return beste;
-    }
-
-    int rangAlsNaechster(const QList<const Glied*>& gruppe, qsizetype k) const
-    {
-        const Glied& g = *gruppe[k];
-        if (folgtMitBuchung(g))
-            return g.bucht == 0 ? 4 : fuehrtWeiter(gruppe, k) ? 3 : 1;
-        return folgtOhneWirkung(g) ? 2 : 0;
-    }
-
-    // Whether another row of the second can follow the k-th, or none is left after it.
-    static bool fuehrtWeiter(const QList<const Glied*>& gruppe, qsizetype k)
-    {
-        if (gruppe.size() == 1)
-            return true;
-        const qint64 danach = gruppe[k]->nachher;
-        for (qsizetype j = 0; j < gruppe.size(); ++j) {
-            if (j == k)
-                continue;
-            const Glied& g = *gruppe[j];
-            if (differenz(g.nachher, danach) == g.bucht ||
-                (g.vielleichtOhneWirkung && g.nachher == danach))
-                return true;
-        }
-        return false;
-    }
-
     void pruefe(const Glied& g)
     {
-        if (!folgtMitBuchung(g)) {
-            if (folgtOhneWirkung(g))
+        if (differenz(g.nachher, m_stand) != g.bucht) {
+            if (g.vielleichtOhneWirkung && g.nachher == m_stand)
                 m_ergebnis.ohneWirkung.append(g.index);
             else
                 m_ergebnis.brueche.append(
@@ -146,6 +262,8 @@ private:
 
     Ergebnis& m_ergebnis;
     qint64 m_stand = 0;
+    Strecke m_strecke;
+    std::vector<const Glied*> m_ordnung;
 };
 
 Guthabenkette::Ergebnis Guthabenkette::pruefe() const
@@ -155,31 +273,36 @@ Guthabenkette::Ergebnis Guthabenkette::pruefe() const
         return ergebnis;
 
     // In time order; ties in the file's order, backwards in a file listing the newest first.
-    QList<const Glied*> folge;
+    std::vector<const Glied*> folge;
     folge.reserve(m_glieder.size());
     for (const Glied& g : m_glieder)
-        folge.append(&g);
+        folge.push_back(&g);
     if (m_glieder.first().zeitpunkt > m_glieder.last().zeitpunkt)
         std::reverse(folge.begin(), folge.end());
     const auto frueher = [](const Glied* a, const Glied* b) { return a->zeitpunkt < b->zeitpunkt; };
     if (!std::is_sorted(folge.cbegin(), folge.cend(), frueher))
         std::stable_sort(folge.begin(), folge.end(), frueher);
 
-    Gang gang(ergebnis);
-    QList<const Glied*> gruppe;
-    for (qsizetype von = 0; von < folge.size();) {
-        qsizetype bis = von;
-        while (bis < folge.size() && folge[bis]->zeitpunkt == folge[von]->zeitpunkt)
+    const auto streckenende = [&folge](qsizetype von) {
+        qsizetype bis = von + 1;
+        while (bis < qsizetype(folge.size()) && folge[bis]->zeitpunkt == folge[von]->zeitpunkt)
             ++bis;
-        if (von > 0 && bis - von == 1) { // the common case: a second of its own
+        return bis;
+    };
+    const auto zeilen = [&folge](qsizetype von, qsizetype bis) {
+        return Strecke::Zeilen(folge.data() + von, bis - von);
+    };
+
+    Gang gang(ergebnis);
+    qsizetype von = 0;
+    qsizetype bis = streckenende(0);
+    gang.beginne(zeilen(0, bis), zeilen(bis, bis < qsizetype(folge.size()) ? streckenende(bis) : bis));
+    for (von = bis; von < qsizetype(folge.size()); von = bis) {
+        bis = streckenende(von);
+        if (bis - von == 1) // the common case: a second of its own
             gang.folge(*folge[von]);
-        } else {
-            gruppe = folge.mid(von, bis - von);
-            if (von == 0)
-                gang.beginne(gruppe);
-            gang.folge(gruppe);
-        }
-        von = bis;
+        else
+            gang.folge(zeilen(von, bis));
     }
     ergebnis.schluss = gang.stand();
     std::sort(ergebnis.brueche.begin(), ergebnis.brueche.end(),

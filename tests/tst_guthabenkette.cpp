@@ -1,0 +1,418 @@
+// The order of PayPal's euro balance where time leaves it open: each row a step from the
+// balance before it to the balance after it, and a stretch of rows at one time a walk through
+// all their steps. Tables of shapes PayPal writes, each in both file orders and at both edges
+// of a file, and correct exports with their rows shuffled within each second.
+#include "ExportReader.h"
+#include "Guthabenkette.h"
+#include "buchung_erzeugen.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTimeZone>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+struct Row
+{
+    qsizetype index;
+    qint64 zeit;
+    qint64 nachher;
+    qint64 bucht;
+    bool vielleichtOhneWirkung = false;
+};
+
+using Rows = QList<Row>;
+using Indices = QList<qsizetype>;
+
+struct Verlauf
+{
+    Indices brueche;
+    Indices ohneWirkung;
+    qint64 anfang = 0;
+    qint64 schluss = 0;
+};
+
+Verlauf walk(const Rows& rows)
+{
+    Guthabenkette kette;
+    for (const Row& row : rows)
+        kette.glied(row.index, row.zeit, row.nachher, row.bucht, row.vielleichtOhneWirkung,
+                    false);
+    const Guthabenkette::Ergebnis ergebnis = kette.pruefe();
+    Verlauf verlauf{{}, ergebnis.ohneWirkung, ergebnis.anfang, ergebnis.schluss};
+    for (const Kettenbruch& b : ergebnis.brueche)
+        verlauf.brueche.append(b.index);
+    return verlauf;
+}
+
+// The same rows listed the other way round, as a file listing the newest row first has them:
+// indices stay with their rows.
+Rows newestFirst(Rows rows)
+{
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+// A bank-funded purchase of 120,00: the top-up (+120) and the payment (-120) at one second,
+// from and back to 10,00, listed payment first; PayPal booked the top-up first.
+Rows roundListedTheOtherWay(qsizetype firstIndex, qint64 zeit)
+{
+    return {{firstIndex, zeit, 1000, -12000}, {firstIndex + 1, zeit, 13000, 12000}};
+}
+
+// A correct export of one of two layouts, made row by row as PayPal books it: every row's
+// balance the one before it plus its Netto. Seconds hold the shapes that share one: a single
+// payment, a bank-funded purchase (top-up, then payment, back at the same balance), a hold,
+// its release and the payment, a mass payout of equal or different amounts, memo rows.
+// The rows of each second are then shuffled, and the file listed oldest or newest first.
+class KorrekterExport
+{
+public:
+    enum Layout
+    {
+        Aktivitaeten, // with "Auswirkung auf Guthaben"
+        Kontoauszug,  // without it, no status, the fee as "Entgelt"
+    };
+
+    KorrekterExport(Layout layout, quint32 seed) : m_layout(layout), m_zufall(seed) {}
+
+    QByteArray datei(int sekunden)
+    {
+        QList<QList<QByteArray>> sekundenzeilen;
+        // The edges of the file hold a purchase and its top-up that return to one balance.
+        for (int k = 0; k < sekunden; ++k) {
+            m_zeilen.clear();
+            if (k == 0 || k == sekunden - 1)
+                kauf();
+            else
+                form();
+            std::shuffle(m_zeilen.begin(), m_zeilen.end(), m_zufall);
+            sekundenzeilen.append(m_zeilen);
+            m_zeit = m_zeit.addSecs(1 + m_zufall.bounded(7200));
+        }
+        if (m_zufall.bounded(2) == 0)
+            std::reverse(sekundenzeilen.begin(), sekundenzeilen.end());
+        QByteArray text = m_layout == Aktivitaeten
+                              ? "\xEF\xBB\xBF\"Datum\",\"Uhrzeit\",\"Zeitzone\",\"Name\",\"Typ\","
+                                "\"Status\",\"Währung\",\"Brutto\",\"Gebühr\",\"Netto\","
+                                "\"Guthaben\",\"Auswirkung auf Guthaben\"\r\n"
+                              : "Datum,Uhrzeit,Zeitzone,Beschreibung,Währung,Brutto,Entgelt,Netto,"
+                                "Guthaben\r\n";
+        for (const QList<QByteArray>& zeilen : std::as_const(sekundenzeilen))
+            for (const QByteArray& zeile : zeilen)
+                text += zeile;
+        return text;
+    }
+
+    qsizetype buchungen = 0;
+    qsizetype memo = 0;
+
+private:
+    void form()
+    {
+        switch (m_zufall.bounded(10)) {
+        case 0:
+        case 1:
+            kauf();
+            return;
+        case 2:
+            halten();
+            return;
+        case 3:
+            auszahlung();
+            return;
+        case 4:
+            if (m_layout == Aktivitaeten) {
+                zeile("Allgemeine Autorisierung", -betrag(), 0, true);
+                zeile("Website-Zahlung", -betrag(), 0);
+                return;
+            }
+            break;
+        case 5:
+            zeile("Zahlung erhalten", betrag(), -m_zufall.bounded(1, 200));
+            return;
+        default:
+            break;
+        }
+        zeile(m_zufall.bounded(2) ? "Website-Zahlung" : "Zahlung erhalten",
+              m_zufall.bounded(2) ? betrag() : -betrag(), 0);
+    }
+
+    qint64 betrag() { return m_zufall.bounded(1, 20000); }
+
+    void kauf()
+    {
+        const qint64 preis = betrag();
+        zeile("Bankgutschrift auf PayPal-Konto", preis, 0);
+        zeile("Allgemeine Zahlung", -preis, 0);
+    }
+
+    void halten()
+    {
+        const qint64 preis = betrag();
+        zeile("Einbehaltung für offene Autorisierung", -preis, 0);
+        zeile("Rückbuchung allgemeiner Einbehaltung", preis, 0);
+        zeile("Allgemeine Zahlung", -preis, 0);
+    }
+
+    // Every recipient of one payout at one second, after the top-up that funds them.
+    void auszahlung()
+    {
+        const int empfaenger = m_zufall.bounded(2, 150);
+        const bool gleich = m_zufall.bounded(2) == 0;
+        const qint64 einzeln = betrag();
+        QList<qint64> betraege;
+        qint64 summe = 0;
+        for (int k = 0; k < empfaenger; ++k) {
+            betraege.append(gleich ? einzeln : betrag());
+            summe += betraege.last();
+        }
+        zeile("Bankgutschrift auf PayPal-Konto", summe, 0);
+        for (const qint64 b : std::as_const(betraege))
+            zeile("Massenzahlung", -b, 0);
+    }
+
+    static QByteArray alsText(qint64 hundertstel)
+    {
+        const qint64 betrag = std::abs(hundertstel);
+        return (hundertstel < 0 ? "-" : "") + QByteArray::number(betrag / 100) + ',' +
+               QByteArray::number(betrag % 100).rightJustified(2, '0');
+    }
+
+    void zeile(const char* art, qint64 brutto, qint64 gebuehr, bool istMemo = false)
+    {
+        if (istMemo) {
+            ++memo;
+        } else {
+            m_guthaben += brutto + gebuehr;
+            buchungen += gebuehr != 0 ? 2 : 1;
+        }
+        const QByteArray datum = m_zeit.toString("dd.MM.yyyy").toLatin1();
+        const QByteArray uhrzeit = m_zeit.toString("HH:mm:ss").toLatin1();
+        const QList<QByteArray> werte =
+            m_layout == Aktivitaeten
+                ? QList<QByteArray>{datum,
+                                    uhrzeit,
+                                    "MEZ",
+                                    "Jörg Müller",
+                                    art,
+                                    "Abgeschlossen",
+                                    "EUR",
+                                    alsText(brutto),
+                                    alsText(gebuehr),
+                                    alsText(brutto + gebuehr),
+                                    alsText(m_guthaben),
+                                    istMemo ? "Memo" : brutto + gebuehr < 0 ? "Soll" : "Haben"}
+                : QList<QByteArray>{datum,           uhrzeit,
+                                    "MEZ",           art,
+                                    "EUR",           alsText(brutto),
+                                    alsText(gebuehr), alsText(brutto + gebuehr),
+                                    alsText(m_guthaben)};
+        QByteArray text;
+        for (const QByteArray& wert : werte)
+            text += (text.isEmpty() ? "\"" : ",\"") + wert + '"';
+        m_zeilen.append(text + "\r\n");
+    }
+
+    Layout m_layout;
+    QRandomGenerator m_zufall;
+    QDateTime m_zeit{QDate(2024, 3, 1), QTime(8, 0), Qt::UTC};
+    qint64 m_guthaben = 10000;
+    QList<QByteArray> m_zeilen;
+};
+
+Uebersicht sende(const QByteArray& datei, qsizetype& uebergeben)
+{
+    QBuffer puffer;
+    puffer.setData(datei);
+    puffer.open(QIODevice::ReadOnly);
+    const Zeilenspeicher store = readExport(puffer, QStringLiteral("export.csv"));
+    Uebersicht uebersicht;
+    uebergeben = buchung_erzeugen(QStringLiteral("Girokonto"), store, [](const Buchungssatz&) {},
+                                  {}, [&](const Uebersicht& u) {
+                                      uebersicht = u;
+                                      return true;
+                                  });
+    return uebersicht;
+}
+
+} // namespace
+
+class TestGuthabenkette : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Balances in hundredths. Each shape is given oldest first; the test also walks it listed
+    // newest first, which must say the same.
+    void ordersWhatTimeLeavesOpen_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<Indices>("brueche");
+        QTest::addColumn<Indices>("ohneWirkung");
+        QTest::addColumn<qint64>("anfang");
+        QTest::addColumn<qint64>("schluss");
+
+        // The round at the start: the row after it begins at 10,00, where the round must end.
+        QTest::newRow("purchase and top-up, earliest second")
+            << (roundListedTheOtherWay(1, 1) + Rows{{3, 2, 500, -500}}) << Indices{} << Indices{}
+            << qint64(1000) << qint64(500);
+        // The same round where the row after it is a memo row at 10,00.
+        QTest::newRow("purchase and top-up, earliest second, memo row after it")
+            << (roundListedTheOtherWay(1, 1) + Rows{{3, 2, 1000, 0}}) << Indices{} << Indices{}
+            << qint64(1000) << qint64(1000);
+        QTest::newRow("purchase and top-up, latest second")
+            << (Rows{{1, 1, 1000, 500}} + roundListedTheOtherWay(2, 2)) << Indices{} << Indices{}
+            << qint64(500) << qint64(1000);
+        // 20,00 -> 15,00 and two rounds through 130,00, all at one second, listed so that the
+        // file's order runs into a dead end at once; then -1,00.
+        QTest::newRow("two rounds and a payment at one second")
+            << Rows{{1, 1, 2000, 0},
+                    {2, 2, 1500, -500},
+                    {3, 2, 13000, 11000},
+                    {4, 2, 2000, -11000},
+                    {5, 2, 13000, 11000},
+                    {6, 2, 2000, -11000},
+                    {7, 3, 1400, -100}}
+            << Indices{} << Indices{} << qint64(2000) << qint64(1400);
+        // The same with the first payment's balance altered: a break remains a break, and the
+        // row after it follows from it.
+        QTest::newRow("an altered balance inside a stretch")
+            << Rows{{1, 1, 2000, 0},
+                    {2, 2, 1400, -500},
+                    {3, 2, 13000, 11000},
+                    {4, 2, 2000, -11000},
+                    {5, 2, 13000, 11000},
+                    {6, 2, 2000, -11000},
+                    {7, 3, 1300, -100}}
+            << Indices{2} << Indices{} << qint64(2000) << qint64(1300);
+        // A row of -5,00 between two seconds filtered out.
+        QTest::newRow("a filtered row before a stretch")
+            << Rows{{1, 1, 10000, 0}, {2, 2, 8500, -500}, {3, 2, 9000, 500}} << Indices{2}
+            << Indices{} << qint64(10000) << qint64(9000);
+        // Without the impact column: a cancelled payment of -30,00 repeats the balance before
+        // it, at the second of a top-up and a payment.
+        QTest::newRow("a cancelled payment inside a stretch")
+            << Rows{{1, 1, 10000, 0},
+                    {2, 2, 5000, -5000, true},
+                    {3, 2, 5000, -3000, true},
+                    {4, 2, 10000, 5000, true}}
+            << Indices{} << Indices{3} << qint64(10000) << qint64(10000);
+        // Where every row may have moved nothing, each that can be a step is one.
+        QTest::newRow("rows that may have moved nothing, all steps")
+            << Rows{{1, 2, 1000, -12000, true}, {2, 2, 13000, 12000, true}, {3, 3, 500, -500, true}}
+            << Indices{} << Indices{} << qint64(1000) << qint64(500);
+    }
+
+    void ordersWhatTimeLeavesOpen()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(Indices, brueche);
+        QFETCH(Indices, ohneWirkung);
+        QFETCH(qint64, anfang);
+        QFETCH(qint64, schluss);
+        for (const Rows& liste : {rows, newestFirst(rows)}) {
+            const Verlauf verlauf = walk(liste);
+            QCOMPARE(verlauf.brueche, brueche);
+            QCOMPARE(verlauf.ohneWirkung, ohneWirkung);
+            QCOMPARE(verlauf.anfang, anfang);
+            QCOMPARE(verlauf.schluss, schluss);
+        }
+    }
+
+    // A file of one second alone: the round may start at either of its balances, and
+    // returns there.
+    void aFileThatIsOneRound()
+    {
+        const Rows rows = roundListedTheOtherWay(1, 1);
+        for (const Rows& liste : {rows, newestFirst(rows)}) {
+            const Verlauf verlauf = walk(liste);
+            QCOMPARE(verlauf.brueche, Indices{});
+            QCOMPARE(verlauf.schluss, verlauf.anfang);
+        }
+    }
+
+    // A mass payout: a top-up of n euros and n payouts of one euro each at one second, listed
+    // in a shuffled order, then one more row. Every row follows, at either edge of the file.
+    void aMassPayoutInAnyOrder_data()
+    {
+        QTest::addColumn<int>("empfaenger");
+        QTest::addColumn<bool>("amAnfang");
+        for (const int n : {65, 96, 500})
+            for (const bool amAnfang : {true, false})
+                QTest::addRow("%d recipients, %s", n, amAnfang ? "first second" : "last second")
+                    << n << amAnfang;
+    }
+
+    void aMassPayoutInAnyOrder()
+    {
+        QFETCH(int, empfaenger);
+        QFETCH(bool, amAnfang);
+        // 50,00; top-up to 50 + n; the payouts bring it back to 50,00; a payment of 5,00.
+        const qint64 zeit = amAnfang ? 1 : 2;
+        Rows auszahlung{{1, zeit, 5000 + empfaenger * 100, empfaenger * 100}};
+        for (int k = 0; k < empfaenger; ++k)
+            auszahlung.append({k + 2, zeit, 5000 + (empfaenger - 1 - k) * 100, -100});
+        QRandomGenerator zufall{quint32(empfaenger)};
+        std::shuffle(auszahlung.begin(), auszahlung.end(), zufall);
+        for (qsizetype k = 0; k < auszahlung.size(); ++k)
+            auszahlung[k].index = k + 1;
+        const qsizetype letzte = auszahlung.size() + 1;
+        const Rows rows = amAnfang ? auszahlung + Rows{{letzte, 2, 4500, -500}}
+                                   : Rows{{letzte, 1, 5000, -500}} + auszahlung;
+        for (const Rows& liste : {rows, newestFirst(rows)}) {
+            const Verlauf verlauf = walk(liste);
+            QCOMPARE(verlauf.brueche, Indices{});
+            QCOMPARE(verlauf.ohneWirkung, Indices{});
+            QCOMPARE(verlauf.anfang, amAnfang ? 5000 : 5500);
+            QCOMPARE(verlauf.schluss, amAnfang ? 4500 : 5000);
+        }
+    }
+
+    // Correct exports whose rows PayPal listed in any order within each second: every one
+    // agrees with its balance and books every row.
+    void aShuffledCorrectExportAgrees_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 100; ++seed) {
+            QTest::addRow("activity download %u", seed) << int(KorrekterExport::Aktivitaeten) << seed;
+            QTest::addRow("statement %u", seed) << int(KorrekterExport::Kontoauszug) << seed;
+        }
+    }
+
+    void aShuffledCorrectExportAgrees()
+    {
+        QFETCH(int, layout);
+        QFETCH(quint32, seed);
+        KorrekterExport erzeugt(KorrekterExport::Layout(layout), seed);
+        const QByteArray datei = erzeugt.datei(40);
+        qsizetype uebergeben = 0;
+        const Uebersicht u = sende(datei, uebergeben);
+        QCOMPARE(u.abgleich, Abgleich::Stimmt);
+        QCOMPARE(u.ohneWirkung, 0);
+        QCOMPARE(u.memo, erzeugt.memo);
+        QCOMPARE(u.buchungen, erzeugt.buchungen);
+        QCOMPARE(uebergeben, erzeugt.buchungen);
+    }
+
+    // A mass payout with one recipient's row filtered out: the gap is named, once.
+    void aMassPayoutWithARowMissing()
+    {
+        Rows rows{{1, 1, 10000, 0}, {2, 2, 10000 + 200 * 100, 200 * 100}};
+        for (int k = 0; k < 200; ++k)
+            if (k != 100)
+                rows.append({k + 3, 2, 10000 + (199 - k) * 100, -100});
+        rows.append({300, 3, 9900, -100});
+        const Verlauf verlauf = walk(rows);
+        QCOMPARE(verlauf.brueche.size(), 1);
+        QCOMPARE(verlauf.ohneWirkung, Indices{});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestGuthabenkette)
+#include "tst_guthabenkette.moc"
