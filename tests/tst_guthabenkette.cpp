@@ -76,6 +76,7 @@ public:
     {
         Aktivitaeten, // with "Auswirkung auf Guthaben"
         Kontoauszug,  // without it, no status, the fee as "Entgelt"
+        OhneUhrzeit,  // the activity download customised without "Uhrzeit": a day is a stretch
     };
 
     KorrekterExport(Layout layout, quint32 seed) : m_layout(layout), m_zufall(seed) {}
@@ -96,12 +97,14 @@ public:
         }
         if (m_zufall.bounded(2) == 0)
             std::reverse(sekundenzeilen.begin(), sekundenzeilen.end());
-        QByteArray text = m_layout == Aktivitaeten
-                              ? "\xEF\xBB\xBF\"Datum\",\"Uhrzeit\",\"Zeitzone\",\"Name\",\"Typ\","
+        QByteArray text = m_layout == Kontoauszug
+                              ? "Datum,Uhrzeit,Zeitzone,Beschreibung,Währung,Brutto,Entgelt,Netto,"
+                                "Guthaben\r\n"
+                              : "\xEF\xBB\xBF\"Datum\",\"Uhrzeit\",\"Zeitzone\",\"Name\",\"Typ\","
                                 "\"Status\",\"Währung\",\"Brutto\",\"Gebühr\",\"Netto\","
-                                "\"Guthaben\",\"Auswirkung auf Guthaben\"\r\n"
-                              : "Datum,Uhrzeit,Zeitzone,Beschreibung,Währung,Brutto,Entgelt,Netto,"
-                                "Guthaben\r\n";
+                                "\"Guthaben\",\"Auswirkung auf Guthaben\"\r\n";
+        if (m_layout == OhneUhrzeit)
+            text.replace("\"Uhrzeit\"", "\"Ohne\"");
         for (const QList<QByteArray>& zeilen : std::as_const(sekundenzeilen))
             for (const QByteArray& zeile : zeilen)
                 text += zeile;
@@ -126,7 +129,7 @@ private:
             auszahlung();
             return;
         case 4:
-            if (m_layout == Aktivitaeten) {
+            if (m_layout != Kontoauszug) {
                 zeile("Allgemeine Autorisierung", -betrag(), 0, true);
                 zeile("Website-Zahlung", -betrag(), 0);
                 return;
@@ -194,7 +197,7 @@ private:
         const QByteArray datum = m_zeit.toString("dd.MM.yyyy").toLatin1();
         const QByteArray uhrzeit = m_zeit.toString("HH:mm:ss").toLatin1();
         const QList<QByteArray> werte =
-            m_layout == Aktivitaeten
+            m_layout != Kontoauszug
                 ? QList<QByteArray>{datum,
                                     uhrzeit,
                                     "MEZ",
@@ -382,6 +385,8 @@ private slots:
         for (quint32 seed = 1; seed <= 100; ++seed) {
             QTest::addRow("activity download %u", seed) << int(KorrekterExport::Aktivitaeten) << seed;
             QTest::addRow("statement %u", seed) << int(KorrekterExport::Kontoauszug) << seed;
+            if (seed <= 20)
+                QTest::addRow("without time %u", seed) << int(KorrekterExport::OhneUhrzeit) << seed;
         }
     }
 
