@@ -36,7 +36,14 @@ Zeilenbefund befund(const Zeilenfakten& fakten)
 
 bool mayBeWithoutEffect(const Zeilenfakten& fakten)
 {
-    return fakten.auswirkung == Auswirkung::OhneSpalte && wouldBookSomething(fakten);
+    return fakten.auswirkung == Auswirkung::OhneSpalte && !fakten.bewegtLautStatus &&
+           wouldBookSomething(fakten);
+}
+
+bool bewegtLautStatus(QStringView status, QStringView art)
+{
+    return trimmedView(status).compare(u"Abgeschlossen", Qt::CaseInsensitive) == 0 &&
+           !art.contains(u"Autorisierung", Qt::CaseInsensitive);
 }
 
 bool wouldBookSomething(const Zeilenfakten& fakten)

@@ -22,8 +22,11 @@
 // | "Währung" is not "EUR"                                      | skipped: foreign currency     |
 // | without that column: its balance is "..." (an item row under| skipped: no effect on the     |
 // | its payment in older downloads) and it would book something | balance                       |
-// | without that column: its balance step is 0 and it would     | skipped: no effect on the     |
-// | book something other than 0 (the balance chain tells)       | balance                       |
+// | without that column: its balance step is 0, it would book   | skipped: no effect on the     |
+// | something other than 0 (the balance chain tells), and its   | balance                       |
+// | "Status" is not "Abgeschlossen" or its type names an        |                               |
+// | "Autorisierung" (a completed payment at a step of 0 is a    |                               |
+// | break the user is asked about)                              |                               |
 // | any other row                                               | one booking of its Brutto     |
 // | booked, its type holds "Währungsumrechnung", and its        | that booking with name, type  |
 // | related code is the code of a foreign-currency row          | and purpose of the foreign row|
@@ -31,8 +34,8 @@
 // | the export has "Netto", else "Gebühr" (or "Entgelt")        |                               |
 //
 // A rule whose column the header lacks does not apply: without "Währung" every row is in
-// euros, without a fee column and Netto no row has a fee. "Status" decides nothing: a pending
-// top-up moves the balance as well. The fee comes from Netto where it can, because Netto is
+// euros, without a fee column and Netto no row has a fee. "Status" skips nothing: a pending
+// top-up moves the balance as well; it only makes a completed row's step of 0 a surprise. The fee comes from Netto where it can, because Netto is
 // what PayPal's balance moved: a fee written without its sign still goes the right way.
 
 // Why a row is or is not booked.
@@ -57,6 +60,10 @@ bool wouldBookSomething(const Zeilenfakten& fakten);
 // The fee booked after a booked row: Netto less Brutto where Netto has a value (and the
 // difference fits a qint64), else the fee's own value; nothing where neither is there.
 std::optional<Betragswert> gebuehrBetrag(const Zeilenfakten& fakten);
+
+// Whether "Status" and the type say that a row moved money: it is completed, and is no row of
+// an authorisation (whose void PayPal writes as completed while the balance stays).
+bool bewegtLautStatus(QStringView status, QStringView art);
 
 // Whether a row has a fee that is booked on its own: one that is there and is not zero.
 bool hatGebuehr(const Zeilenfakten& fakten);

@@ -155,6 +155,9 @@ private:
         }
         u.guthabenAenderung = aenderung;
         u.bruchzahl = kette.brueche.size();
+        for (const Kettenbruch& b : kette.brueche)
+            if (b.schritt == 0 && b.bucht != 0 && !b.gebuehrWidersprichtNetto)
+                ++u.ohneBewegung;
         for (qsizetype k = 0; k < std::min(u.bruchzahl, Uebersicht::genannteStellen); ++k) {
             const Kettenbruch& b = kette.brueche.at(k);
             u.brueche.append(

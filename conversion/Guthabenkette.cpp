@@ -58,13 +58,10 @@ public:
         if (!start)
             von = m_werte.empty() ? -1 : ersterKnoten(zeilen, danach);
         kantenOrdnen();
-        ordnung.clear();
+        m_folge.clear();
         if (von >= 0)
-            gehe(von, zeilen, ordnung);
-        // Steps that no walk from the start reaches: each further walk begins at a break.
-        for (qsizetype e = 0; e < m; ++e)
-            if (!verbraucht(e))
-                gehe(m_von[e], zeilen, ordnung);
+            gehe(von);
+        einschieben(von, zeilen, ordnung);
         return von >= 0 ? m_werte[von] : zeilen.front()->nachher;
     }
 
@@ -170,20 +167,26 @@ private:
             m_kanten[m_platz[e]] = int(e);
         }
         m_naechste.assign(m_erste.begin(), m_erste.end() - 1);
+        m_eingeschoben.assign(m_von.size(), false);
     }
 
-    bool verbraucht(qsizetype e) const { return m_platz[e] < m_naechste[m_von[e]]; }
+    bool verbraucht(qsizetype e) const
+    {
+        return !m_eingeschoben[e] && m_platz[e] < m_naechste[m_von[e]];
+    }
 
     // Hierholzer's walk from node `von` through every step it can reach, each taken once:
     // follow unused steps until a node has none left, then splice in the rounds found on the
     // way back. Appends the rows in the walk's order.
-    void gehe(int von, Zeilen zeilen, std::vector<const Glied*>& ordnung)
+    void gehe(int von)
     {
         m_stapel.clear();
         m_stapel.push_back({von, -1});
         m_rueckwaerts.clear();
         while (!m_stapel.empty()) {
             const int u = m_stapel.back().knoten;
+            while (m_naechste[u] < m_erste[u + 1] && m_eingeschoben[m_kanten[m_naechste[u]]])
+                ++m_naechste[u];
             if (m_naechste[u] < m_erste[u + 1]) {
                 const int e = m_kanten[m_naechste[u]++];
                 m_stapel.push_back({m_nach[e], e});
@@ -194,13 +197,63 @@ private:
                     m_rueckwaerts.push_back(e);
             }
         }
-        for (auto it = m_rueckwaerts.rbegin(); it != m_rueckwaerts.rend(); ++it)
-            ordnung.push_back(zeilen[*it]);
+        m_folge.insert(m_folge.end(), m_rueckwaerts.rbegin(), m_rueckwaerts.rend());
+    }
+
+    // The rows the walk from the start does not take. One that ends at a balance the walk
+    // passes, and that no other such row leads to, goes right where the walk first stands
+    // there: a step of nothing, named as such (a completed payment whose balance did not
+    // move), and the walk goes on from where it was. The others go after the walk, each
+    // further walk beginning at a break.
+    void einschieben(int von, Zeilen zeilen, std::vector<const Glied*>& ordnung)
+    {
+        const qsizetype m = zeilen.size();
+        const qsizetype knotenzahl = m_werte.size();
+        constexpr qsizetype nie = -2;
+        m_erstesMal.assign(knotenzahl, nie);
+        if (von >= 0)
+            m_erstesMal[von] = -1;
+        for (qsizetype k = 0; k < qsizetype(m_folge.size()); ++k)
+            if (m_erstesMal[m_nach[m_folge[k]]] == nie)
+                m_erstesMal[m_nach[m_folge[k]]] = k;
+        m_hinein.assign(knotenzahl, 0);
+        for (qsizetype e = 0; e < m; ++e)
+            if (!verbraucht(e) && m_von[e] != m_nach[e])
+                ++m_hinein[m_nach[e]];
+        m_einschub.clear();
+        for (qsizetype e = 0; e < m; ++e) {
+            if (!verbraucht(e) && m_erstesMal[m_nach[e]] != nie && m_hinein[m_von[e]] == 0) {
+                m_eingeschoben[e] = true;
+                m_einschub.push_back({m_erstesMal[m_nach[e]], int(e)});
+            }
+        }
+        std::stable_sort(m_einschub.begin(), m_einschub.end(),
+                         [](const Einschub& a, const Einschub& b) { return a.nach < b.nach; });
+        const qsizetype weg = m_folge.size();
+        for (qsizetype e = 0; e < m; ++e)
+            if (!m_eingeschoben[e] && !verbraucht(e))
+                gehe(m_von[e]);
+
+        ordnung.clear();
+        auto einschub = m_einschub.cbegin();
+        for (qsizetype k = -1; k < weg; ++k) {
+            if (k >= 0)
+                ordnung.push_back(zeilen[m_folge[k]]);
+            for (; einschub != m_einschub.cend() && einschub->nach == k; ++einschub)
+                ordnung.push_back(zeilen[einschub->kante]);
+        }
+        for (qsizetype k = weg; k < qsizetype(m_folge.size()); ++k)
+            ordnung.push_back(zeilen[m_folge[k]]);
     }
 
     struct Schritt
     {
         int knoten;
+        int kante;
+    };
+    struct Einschub
+    {
+        qsizetype nach; // the place in the walk it follows; -1: before the walk's first step
         int kante;
     };
 
@@ -214,6 +267,11 @@ private:
     std::vector<qsizetype> m_platz;   // each step's place in m_kanten
     std::vector<Schritt> m_stapel;
     std::vector<int> m_rueckwaerts;
+    std::vector<int> m_folge;           // the rows of the walks, in order
+    std::vector<qsizetype> m_erstesMal; // where the walk first stands at each node
+    std::vector<bool> m_eingeschoben;   // rows put in as a step of nothing
+    std::vector<int> m_hinein;          // steps not taken into each node
+    std::vector<Einschub> m_einschub;
 };
 
 // One walk through the rows in time order, with the balance reached so far.

@@ -24,6 +24,7 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
     &Spaltenindex::transaktionscode,
     &Spaltenindex::zugehoerigerCode,
     &Spaltenindex::auswirkung,
+    &Spaltenindex::status,
     &Spaltenindex::felder,
 };
 

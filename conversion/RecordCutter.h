@@ -28,6 +28,7 @@ enum class Spalte
     Transaktionscode,
     ZugehoerigerCode,
     Auswirkung,
+    Status,
     Letzte,
 };
 constexpr qsizetype spaltenzahl = qsizetype(Spalte::Letzte) + 1;

@@ -29,6 +29,7 @@ namespace {
 // | Transaktionscode  | Transaktionscode, Transactionscode (2016/17 files)                 |
 // | Zugehöriger Code  | Zugehöriger Transaktionscode, Txn-Referenzkennung (before 2016)    |
 // | Auswirkung        | Auswirkung auf Guthaben                                            |
+// | Status            | Status                                                             |
 struct Alternatives
 {
     std::initializer_list<const char16_t*> titles;
@@ -49,6 +50,7 @@ const Alternatives alternatives[] = {
     {{u"Transaktionscode", u"Transactionscode"}, &Spaltenindex::transaktionscode},
     {{u"Zugehöriger Transaktionscode", u"Txn-Referenzkennung"}, &Spaltenindex::zugehoerigerCode},
     {{u"Auswirkung auf Guthaben"}, &Spaltenindex::auswirkung},
+    {{u"Status"}, &Spaltenindex::status},
 };
 
 bool isEnglishTitle(QStringView title)

@@ -57,6 +57,9 @@ struct Uebersicht
 
     qsizetype buchungen = 0;      // hand-offs, the fee bookings included
     qsizetype gebuehren = 0;      // of them fee bookings
+    // Of them the bookings of rows at which PayPal's euro balance did not move, though what
+    // they book is not 0 (each is a break of the balance chain too).
+    qsizetype ohneBewegung = 0;
     qsizetype memo = 0;           // rows skipped as moving no money
     qsizetype ohneWirkung = 0;    // rows skipped since PayPal's balance shows they moved none
     qsizetype fremdeWaehrung = 0; // rows skipped for their currency

@@ -102,7 +102,8 @@ Pass faktenPass(const RecordCutter& cutter)
                      Spalte::Auswirkung, Spalte::Letzte});
     return Pass(cutter.spalten(), {Spalte::Datum, Spalte::Uhrzeit, Spalte::Art, Spalte::Waehrung,
                                    Spalte::Brutto, Spalte::Gebuehr, Spalte::Netto,
-                                   Spalte::ZugehoerigerCode, Spalte::Guthaben, Spalte::Letzte});
+                                   Spalte::ZugehoerigerCode, Spalte::Guthaben, Spalte::Status,
+                                   Spalte::Letzte});
 }
 
 Zeilenfakten liesFakten(RecordCutter& cutter, qsizetype i)
@@ -130,8 +131,12 @@ Zeilenfakten liesFakten(RecordCutter& cutter, qsizetype i)
         fakten.auswirkung = cutter.read(Spalte::Auswirkung, [](auto text) {
             return istMemo(text) ? Auswirkung::Memo : Auswirkung::Bewegt;
         });
-    else
-        fakten.memoArt = istMemoArt(cutter.value(Spalte::Art));
+    else {
+        const QStringView art = cutter.value(Spalte::Art);
+        fakten.memoArt = istMemoArt(art);
+        fakten.bewegtLautStatus = cutter.hat(Spalte::Status) && !fakten.memoArt &&
+                                  bewegtLautStatus(cutter.value(Spalte::Status), art);
+    }
     if (cutter.hat(Spalte::ZugehoerigerCode))
         fakten.mitBezug = cutter.read(Spalte::ZugehoerigerCode,
                                     [](auto text) { return !transaktionscode(text).isEmpty(); });

@@ -46,6 +46,9 @@ struct Zeilenfakten
     bool euro = true;      // in euros, or the export names no currency
     bool memoArt = false;  // its type is one that never moves money (see Buchungsregeln.h)
     bool mitBezug = false; // it names a related code
+    // Without the impact column: its status says it is completed, and its type is none of
+    // an authorisation's rows, so it moved money (see Buchungsregeln.h).
+    bool bewegtLautStatus = false;
 };
 
 // The columns that reading a row's facts takes; cut the row with it before reading.

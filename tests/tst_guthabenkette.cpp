@@ -405,6 +405,72 @@ private slots:
         QCOMPARE(uebergeben, erzeugt.buchungen);
     }
 
+    // Without the impact column, a row whose status says it is completed moved money: its
+    // balance standing still is a surprise, asked about and counted apart. Rows the status
+    // does not vouch for may still have moved nothing.
+    void aCompletedPaymentAtAStepOfNothing_data()
+    {
+        QTest::addColumn<QByteArray>("art");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("zusammenfassung");
+        QTest::addColumn<QString>("frage");
+
+        const QString bruch =
+            QStringLiteral("bucht -10,00 €, das Guthaben ändert sich dort um 0,00 €");
+        QTest::newRow("completed payments")
+            << QByteArray("Website-Zahlung") << QByteArray("Abgeschlossen")
+            << "Buchungen: 5 (davon Gebühren: 0, ohne Bewegung des Guthabens: 4); übersprungen: "
+               "Memo 0, ohne Wirkung auf das Guthaben 0, fremde Währung 0; Summe: -50,00 €; "
+               "Guthabenabgleich: weicht ab ab Zeile 3: " +
+                   bruch + " (und 3 weitere Stellen)"
+            << "Die Buchungen folgen nicht dem Euro-Guthaben der Datei: Zeile 3 " + bruch +
+                   "; Zeile 4 " + bruch + "; Zeile 5 " + bruch +
+                   " (und 1 weitere Stelle). Trotzdem senden?";
+        const QString stimmt = QStringLiteral(
+            "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+            "Guthaben 4, fremde Währung 0; Summe: -10,00 €; Guthabenabgleich: stimmt");
+        const QString senden = QStringLiteral("1 Buchung über zusammen -10,00 € senden?");
+        QTest::newRow("cancelled payments") << QByteArray("Website-Zahlung")
+                                            << QByteArray("Storniert") << stimmt << senden;
+        QTest::newRow("pending payments") << QByteArray("Website-Zahlung")
+                                          << QByteArray("Ausstehend") << stimmt << senden;
+        QTest::newRow("voids of an authorisation")
+            << QByteArray("Storno einer Autorisierung") << QByteArray("Abgeschlossen") << stimmt
+            << senden;
+    }
+
+    void aCompletedPaymentAtAStepOfNothing()
+    {
+        QFETCH(QByteArray, art);
+        QFETCH(QByteArray, status);
+        QFETCH(QString, zusammenfassung);
+        QFETCH(QString, frage);
+        QByteArray datei = "Datum,Uhrzeit,Name,Typ,Status,Währung,Brutto,Gebühr,Netto,Guthaben\n";
+        for (int k = 0; k < 5; ++k)
+            datei += "01.03.2025,1" + QByteArray::number(k) + ":00:00,Kiosk," + art + ',' +
+                     status + ",EUR,\"-10,00\",\"0,00\",\"-10,00\",\"100,00\"\n";
+        qsizetype uebergeben = 0;
+        const Uebersicht u = sende(datei, uebergeben);
+        QCOMPARE(u.zusammenfassung(), zusammenfassung);
+        QCOMPARE(u.frage(), frage);
+    }
+
+    // Where the export says that a row moved money, a step of nothing inside a stretch is
+    // named at that row, and the walk goes on from where it stood.
+    void aMovingRowAtAStepOfNothingInsideAStretch()
+    {
+        const Rows rows{{1, 1, 1000, 0},
+                        {2, 2, 1000, -12000},
+                        {3, 2, 1000, -500},
+                        {4, 2, 13000, 12000},
+                        {5, 3, 500, -500}};
+        for (const Rows& liste : {rows, newestFirst(rows)}) {
+            const Verlauf verlauf = walk(liste);
+            QCOMPARE(verlauf.brueche, Indices{3});
+            QCOMPARE(verlauf.schluss, 500);
+        }
+    }
+
     // A mass payout with one recipient's row filtered out: the gap is named, once.
     void aMassPayoutWithARowMissing()
     {
