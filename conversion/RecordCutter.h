@@ -100,6 +100,7 @@ public:
 
 private:
     void decodeField(QByteArrayView raw, FieldText& text);
+    QByteArrayView felderVon(const Satz& satz) const;
 
     const Zeilenspeicher& m_store;
     char m_separator;

@@ -61,6 +61,8 @@ bool isEnglishTitle(QStringView title)
     return false;
 }
 
+constexpr char utf8Bom[] = "\xEF\xBB\xBF";
+
 // No title this program looks for is longer, even written with characters of four bytes
 // that fold to its letters; a longer one need not be made text to compare.
 constexpr qsizetype longestTitleBytes = 128;
@@ -79,7 +81,10 @@ Spaltenindex findColumns(const Satz& header, char separator)
     QString title;
     forEachField(header.bytes, separator, [&](QByteArrayView field) {
         ++spalten.felder;
-        const QByteArrayView bytes = trimmedBytes(fieldValue(field, unquoted), header.windows1252);
+        QByteArrayView bytes = trimmedBytes(fieldValue(field, unquoted), header.windows1252);
+        // A byte-order mark that a script put inside the quotes of the first title.
+        if (spalten.felder == 1 && bytes.startsWith(utf8Bom))
+            bytes = trimmedBytes(bytes.sliced(3), header.windows1252);
         lastEmpty = bytes.isEmpty();
         if (bytes.size() > longestTitleBytes)
             return;
