@@ -84,6 +84,22 @@ bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten)
            gebuehr.hundertstel != fakten.gebuehr->hundertstel;
 }
 
+Gebuehrschreibung gebuehrSchreibung(const Zeilenfakten& fakten)
+{
+    if (!gebuehrWidersprichtNetto(fakten))
+        return fakten.netto && fakten.gebuehr && !isZero(*fakten.gebuehr) &&
+                       fakten.gebuehr->hundertstel < 0
+                   ? Gebuehrschreibung::MitVorzeichen
+                   : Gebuehrschreibung::Passend;
+    const Betragswert ausNetto = *gebuehrBetrag(fakten);
+    qint64 ohneVorzeichen = 0;
+    if (!fakten.gebuehr->zuGross && ausNetto.hundertstel < 0 &&
+        !__builtin_sub_overflow(qint64(0), ausNetto.hundertstel, &ohneVorzeichen) &&
+        fakten.gebuehr->hundertstel == ohneVorzeichen)
+        return Gebuehrschreibung::OhneVorzeichen;
+    return Gebuehrschreibung::Widerspruch;
+}
+
 bool istMemo(QStringView auswirkung)
 {
     return trimmedView(auswirkung) == u"Memo";

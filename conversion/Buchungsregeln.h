@@ -75,6 +75,19 @@ Betragswert bewegung(const Zeilenfakten& fakten);
 // such a row, since one of its amounts is not what PayPal booked.
 bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten);
 
+// How "Gebühr" is written against Netto less Brutto. Older downloads, and spreadsheets made
+// of them, write every fee without its sign: that is the file's way, not a fault of a row,
+// and the check decides once per file which way it writes (the way more fee rows take). A
+// fee that fits neither, or the other way than the file, is named.
+enum class Gebuehrschreibung : quint8
+{
+    Passend,        // no fee or no Netto, no fee and nothing between them, or a fee of either way
+    MitVorzeichen,  // Netto less Brutto, a negative one with its "-"
+    OhneVorzeichen, // the amount of Netto less Brutto, where that is negative
+    Widerspruch,    // neither
+};
+Gebuehrschreibung gebuehrSchreibung(const Zeilenfakten& fakten);
+
 // Whether "Auswirkung auf Guthaben" says that the row moves no money.
 bool istMemo(QStringView auswirkung);
 bool istMemo(QLatin1StringView auswirkung);

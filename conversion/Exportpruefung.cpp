@@ -36,7 +36,8 @@ public:
         }
         if (datenzeilen > 0 && m_cutter.hat(Spalte::Waehrung) && !m_euroGesehen)
             refuseWithoutEuro();
-        const Guthabenkette::Ergebnis kette = m_kette.pruefe();
+        const Guthabenkette::Ergebnis kette =
+            m_kette.pruefe(m_gebuehrenOhneVorzeichen > m_gebuehrenMitVorzeichen);
         for (const qsizetype i : kette.ohneWirkung)
             nichtGebucht(i);
         verknuepfeFremdeZeilen(m_cutter, m_fremdeZeilen, m_befunde);
@@ -112,8 +113,14 @@ private:
             unlesbar(i, Unlesbar::Uhrzeit);
             return;
         }
+        const Gebuehrschreibung schreibung = gebuehrSchreibung(f);
+        m_gebuehrenMitVorzeichen += schreibung == Gebuehrschreibung::MitVorzeichen;
+        m_gebuehrenOhneVorzeichen += schreibung == Gebuehrschreibung::OhneVorzeichen;
         m_kette.glied(i, *f.zeitpunkt, f.guthaben, bucht, vielleichtOhneWirkung,
-                      gebuehrWidersprichtNetto(f));
+                      schreibung == Gebuehrschreibung::Widerspruch ||
+                          schreibung == Gebuehrschreibung::OhneVorzeichen,
+                      schreibung == Gebuehrschreibung::Widerspruch ||
+                          schreibung == Gebuehrschreibung::MitVorzeichen);
     }
 
     void unlesbar(qsizetype i, Unlesbar::Was was)
@@ -217,6 +224,9 @@ private:
     QList<FremdeZeile> m_fremdeZeilen;
     Betragswert m_summe;
     Guthabenkette m_kette;
+    // The fee rows that write their fee with its sign, and those that write it without.
+    qsizetype m_gebuehrenMitVorzeichen = 0;
+    qsizetype m_gebuehrenOhneVorzeichen = 0;
 };
 
 } // namespace

@@ -17,10 +17,11 @@ std::optional<qint64> differenz(qint64 a, qint64 b)
 } // namespace
 
 void Guthabenkette::glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
-                          bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto)
+                          bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto,
+                          bool widersprichtOhneVorzeichen)
 {
-    m_glieder.append(
-        {index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung, gebuehrWidersprichtNetto});
+    m_glieder.append({index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung,
+                      gebuehrWidersprichtNetto, widersprichtOhneVorzeichen});
 }
 
 // The steps of one stretch that time leaves unordered, as a graph whose nodes are balances,
@@ -278,7 +279,10 @@ private:
 class Guthabenkette::Gang
 {
 public:
-    explicit Gang(Ergebnis& ergebnis) : m_ergebnis(ergebnis) {}
+    Gang(Ergebnis& ergebnis, bool gebuehrenOhneVorzeichen)
+        : m_ergebnis(ergebnis), m_ohneVorzeichen(gebuehrenOhneVorzeichen)
+    {
+    }
 
     // The earliest stretch, with the rows of the next one, which tell where it must end.
     void beginne(Strecke::Zeilen zeilen, Strecke::Zeilen danach)
@@ -306,25 +310,28 @@ public:
 private:
     void pruefe(const Glied& g)
     {
+        const bool gebuehrWiderspricht =
+            m_ohneVorzeichen ? g.widersprichtOhneVorzeichen : g.gebuehrWidersprichtNetto;
         if (differenz(g.nachher, m_stand) != g.bucht) {
             if (g.vielleichtOhneWirkung && g.nachher == m_stand)
                 m_ergebnis.ohneWirkung.append(g.index);
             else
                 m_ergebnis.brueche.append(
-                    {g.index, g.bucht, differenz(g.nachher, m_stand), g.gebuehrWidersprichtNetto});
-        } else if (g.gebuehrWidersprichtNetto) {
+                    {g.index, g.bucht, differenz(g.nachher, m_stand), gebuehrWiderspricht});
+        } else if (gebuehrWiderspricht) {
             m_ergebnis.brueche.append({g.index, g.bucht, g.bucht, true});
         }
         m_stand = g.nachher;
     }
 
     Ergebnis& m_ergebnis;
+    const bool m_ohneVorzeichen;
     qint64 m_stand = 0;
     Strecke m_strecke;
     std::vector<const Glied*> m_ordnung;
 };
 
-Guthabenkette::Ergebnis Guthabenkette::pruefe() const
+Guthabenkette::Ergebnis Guthabenkette::pruefe(bool gebuehrenOhneVorzeichen) const
 {
     Ergebnis ergebnis;
     if (m_glieder.isEmpty())
@@ -351,7 +358,7 @@ Guthabenkette::Ergebnis Guthabenkette::pruefe() const
         return Strecke::Zeilen(folge.data() + von, bis - von);
     };
 
-    Gang gang(ergebnis);
+    Gang gang(ergebnis, gebuehrenOhneVorzeichen);
     qsizetype von = 0;
     qsizetype bis = streckenende(0);
     gang.beginne(zeilen(0, bis), zeilen(bis, bis < qsizetype(folge.size()) ? streckenende(bis) : bis));

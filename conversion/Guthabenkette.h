@@ -37,9 +37,18 @@ public:
     // The next euro row with a balance, in file order: when it happened (seconds on any
     // steady scale), the balance after it, what the rules book for it, whether its step may
     // show that it moved nothing (the export does not say), and whether its fee contradicts
-    // its Netto.
+    // its Netto: in a file that writes fees with their sign, and in one that writes them
+    // without it.
     void glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
-               bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto);
+               bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto,
+               bool widersprichtOhneVorzeichen);
+    // The same for a fee that contradicts its Netto either way, or neither.
+    void glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
+               bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto)
+    {
+        glied(index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung, gebuehrWidersprichtNetto,
+              gebuehrWidersprichtNetto);
+    }
 
     struct Ergebnis
     {
@@ -49,8 +58,9 @@ public:
         qint64 schluss = 0;           // the balance after the latest row
         bool zuGross = false;         // the balance before the earliest row overflows
     };
-    // Walks the rows in time order. Nothing to say when there are no rows.
-    Ergebnis pruefe() const;
+    // Walks the rows in time order, the file writing its fees without their sign or with it.
+    // Nothing to say when there are no rows.
+    Ergebnis pruefe(bool gebuehrenOhneVorzeichen = false) const;
 
 private:
     struct Glied
@@ -61,6 +71,7 @@ private:
         qint64 bucht;
         bool vielleichtOhneWirkung;
         bool gebuehrWidersprichtNetto;
+        bool widersprichtOhneVorzeichen;
     };
     class Gang;
     class Strecke;

@@ -499,7 +499,7 @@ private slots:
             << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
                "Guthaben 2, fremde Währung 0; Summe: -30,00 €; Guthabenabgleich: stimmt";
         // One public importer's test export writes fees without their sign: Netto tells the
-        // way, and the row is named because Gebühr says otherwise.
+        // way, and as the file's way of writing fees it is no fault of the row.
         QTest::newRow("a fee without its sign goes the way Netto says")
             << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,0,0,0,10",
                     "02.03.2025,08:00:00,Erika,Verkauf,EUR,25,\"1,5\",\"23,5\",\"33,5\""}
@@ -507,8 +507,7 @@ private slots:
                         buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
                         buchung("02.03.2025", "150", true, "Gebühr", "PayPal")}
             << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
-               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: weicht ab ab "
-               "Zeile 3: die Gebühr ist nicht Netto weniger Brutto";
+               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: stimmt";
         QTest::newRow("Netto without a fee books the difference")
             << Rows{"02.03.2025,08:00:00,Erika,Verkauf,EUR,25,,\"23,5\",\"33,5\""}
             << Bookings{buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),

@@ -455,6 +455,56 @@ private slots:
         QCOMPARE(u.frage(), frage);
     }
 
+    // Fees written without their sign are the way of the whole file, decided once for it by
+    // the way more fee rows take; a fee that takes the other way, or none, is still named.
+    // Each row receives its Brutto, and its Netto is what the balance moved.
+    void decidesOncePerFileHowFeesAreWritten_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("gebuehren"); // the fee of each row as written
+        QTest::addColumn<QString>("abgleich");
+
+        const QString zeile4 = QStringLiteral(
+            "weicht ab ab Zeile 4: die Gebühr ist nicht Netto weniger Brutto");
+        QTest::newRow("every fee without its sign")
+            << QList<QByteArray>{"1,50", "0,50", "0,40"} << "stimmt";
+        QTest::newRow("every fee with its sign")
+            << QList<QByteArray>{"-1,50", "-0,50", "-0,40"} << "stimmt";
+        QTest::newRow("without their sign, one with it")
+            << QList<QByteArray>{"1,50", "0,50", "-0,40"} << zeile4;
+        QTest::newRow("without their sign, one that fits neither way")
+            << QList<QByteArray>{"1,50", "0,50", "0,30"} << zeile4;
+        QTest::newRow("with their sign, one without it")
+            << QList<QByteArray>{"-1,50", "-0,50", "0,40"} << zeile4;
+        // As many each way: the sign counts, as PayPal writes it today.
+        QTest::newRow("one without its sign, one with it, one of nothing")
+            << QList<QByteArray>{"-1,50", "0,00", "0,40"} << zeile4;
+    }
+
+    void decidesOncePerFileHowFeesAreWritten()
+    {
+        QFETCH(QList<QByteArray>, gebuehren);
+        QFETCH(QString, abgleich);
+        // Brutto 25,00, 10,00 and 20,00; Netto 1,50, 0,50 and 0,40 below it (the second 0,00
+        // where its fee is 0,00); the balance from 100,00.
+        const QList<QByteArray> brutto{"25,00", "10,00", "20,00"};
+        const QList<QByteArray> netto{"23,50", "9,50", "19,60"};
+        const QList<QByteArray> guthaben{"123,50", "133,00", "152,60"};
+        QByteArray datei = "Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben\n";
+        for (int k = 0; k < 3; ++k) {
+            const bool ohneGebuehr = gebuehren[k] == "0,00";
+            datei += "01.03.2025,1" + QByteArray::number(k) + ":00:00,Kiosk,Zahlung erhalten,EUR,\"" +
+                     brutto[k] + "\",\"" + gebuehren[k] + "\",\"" +
+                     (ohneGebuehr ? brutto[k] : netto[k]) + "\",\"" +
+                     (ohneGebuehr && k == 1 ? QByteArray("133,50") : guthaben[k]) + "\"\n";
+        }
+        if (gebuehren[1] == "0,00")
+            datei.replace("\"152,60\"", "\"153,10\"");
+        qsizetype uebergeben = 0;
+        const Uebersicht u = sende(datei, uebergeben);
+        QVERIFY2(u.zusammenfassung().endsWith("Guthabenabgleich: " + abgleich),
+                 qPrintable(u.zusammenfassung()));
+    }
+
     // Where the export says that a row moved money, a step of nothing inside a stretch is
     // named at that row, and the walk goes on from where it stood.
     void aMovingRowAtAStepOfNothingInsideAStretch()

@@ -176,7 +176,8 @@ private slots:
             << true;
 
         // An older download with cart details: "Transactionscode", item rows under their
-        // payment with "..." for fee, Netto and balance, and a fee written without its sign.
+        // payment with "..." for fee, Netto and balance, and its one fee written without its
+        // sign, as the whole file writes fees.
         QTest::newRow("older download with cart details")
             << "warenkorb-2015.csv"
             << QList<QStringList>{aus("12.05.2015", "3000", "Warenkorbzahlung gesendet",
@@ -186,9 +187,8 @@ private slots:
                                   aus("14.05.2015", "150", "Gebühr", "PayPal", "Schallplatte")}
             // -30 + 25 - 1,50; the balance goes 100,00 -> 93,50.
             << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 2, ohne Wirkung auf das "
-               "Guthaben 0, fremde Währung 0; Summe: -6,50 €; Guthabenabgleich: weicht ab ab "
-               "Zeile 5: die Gebühr ist nicht Netto weniger Brutto"
-            << true;
+               "Guthaben 0, fremde Währung 0; Summe: -6,50 €; Guthabenabgleich: stimmt"
+            << false;
 
         // A spreadsheet's re-save: semicolons, times without seconds or with a zone, 24:00,
         // the code's title in small letters; the dollar purchase is booked as its euro side.
