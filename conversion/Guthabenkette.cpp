@@ -155,25 +155,29 @@ private:
     void kantenOrdnen()
     {
         const qsizetype knotenzahl = m_werte.size();
-        m_erste.assign(knotenzahl + 1, 0);
+        m_ausgaenge.assign(knotenzahl, {0, 0});
         for (const int v : m_von)
-            ++m_erste[v + 1];
-        for (qsizetype k = 0; k < knotenzahl; ++k)
-            m_erste[k + 1] += m_erste[k];
-        m_naechste.assign(m_erste.begin(), m_erste.end() - 1);
+            ++m_ausgaenge[v].ende;
+        int summe = 0;
+        for (Ausgaenge& a : m_ausgaenge) {
+            a.naechste = summe;
+            summe += a.ende;
+            a.ende = a.naechste;
+        }
         m_kanten.resize(m_von.size());
         m_platz.resize(m_von.size());
         for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e) {
-            m_platz[e] = m_naechste[m_von[e]]++;
-            m_kanten[m_platz[e]] = int(e);
+            const int platz = m_ausgaenge[m_von[e]].ende++;
+            m_platz[e] = platz;
+            m_kanten[platz] = {m_nach[e], int(e)};
         }
-        m_naechste.assign(m_erste.begin(), m_erste.end() - 1);
-        m_eingeschoben.assign(m_von.size(), false);
+        m_eingeschoben.assign(m_von.size(), 0);
+        m_mitEinschub = false;
     }
 
     bool verbraucht(qsizetype e) const
     {
-        return !m_eingeschoben[e] && m_platz[e] < m_naechste[m_von[e]];
+        return !m_eingeschoben[e] && m_platz[e] < m_ausgaenge[m_von[e]].naechste;
     }
 
     // Hierholzer's walk from node `von` through every step it can reach, each taken once:
@@ -185,12 +189,11 @@ private:
         m_stapel.push_back({von, -1});
         m_rueckwaerts.clear();
         while (!m_stapel.empty()) {
-            const int u = m_stapel.back().knoten;
-            while (m_naechste[u] < m_erste[u + 1] && m_eingeschoben[m_kanten[m_naechste[u]]])
-                ++m_naechste[u];
-            if (m_naechste[u] < m_erste[u + 1]) {
-                const int e = m_kanten[m_naechste[u]++];
-                m_stapel.push_back({m_nach[e], e});
+            Ausgaenge& a = m_ausgaenge[m_stapel.back().knoten];
+            while (m_mitEinschub && a.naechste < a.ende && m_eingeschoben[m_kanten[a.naechste].kante])
+                ++a.naechste;
+            if (a.naechste < a.ende) {
+                m_stapel.push_back(m_kanten[a.naechste++]);
             } else {
                 const int e = m_stapel.back().kante;
                 m_stapel.pop_back();
@@ -209,6 +212,13 @@ private:
     void einschieben(int von, Zeilen zeilen, std::vector<const Glied*>& ordnung)
     {
         const qsizetype m = zeilen.size();
+        ordnung.clear();
+        if (qsizetype(m_folge.size()) == m) { // every row on the walk, as in a correct export
+            ordnung.reserve(m);
+            for (const int e : m_folge)
+                ordnung.push_back(zeilen[e]);
+            return;
+        }
         const qsizetype knotenzahl = m_werte.size();
         constexpr qsizetype nie = -2;
         m_erstesMal.assign(knotenzahl, nie);
@@ -225,6 +235,7 @@ private:
         for (qsizetype e = 0; e < m; ++e) {
             if (!verbraucht(e) && m_erstesMal[m_nach[e]] != nie && m_hinein[m_von[e]] == 0) {
                 m_eingeschoben[e] = true;
+                m_mitEinschub = true;
                 m_einschub.push_back({m_erstesMal[m_nach[e]], int(e)});
             }
         }
@@ -235,7 +246,6 @@ private:
             if (!m_eingeschoben[e] && !verbraucht(e))
                 gehe(m_von[e]);
 
-        ordnung.clear();
         auto einschub = m_einschub.cbegin();
         for (qsizetype k = -1; k < weg; ++k) {
             if (k >= 0)
@@ -247,10 +257,17 @@ private:
             ordnung.push_back(zeilen[m_folge[k]]);
     }
 
+    // A step as the walk takes it: the node it leads to, and its row.
     struct Schritt
     {
         int knoten;
         int kante;
+    };
+    // The steps out of a node: the next unused one and the end of them in m_kanten.
+    struct Ausgaenge
+    {
+        int naechste;
+        int ende;
     };
     struct Einschub
     {
@@ -262,15 +279,15 @@ private:
     std::vector<qint64> m_werte;      // the balance of each node
     std::vector<int> m_von, m_nach;   // each row's step, from node to node
     std::vector<int> m_ueberschuss;   // steps out of a node less steps into it
-    std::vector<qsizetype> m_erste;   // where each node's steps begin in m_kanten
-    std::vector<qsizetype> m_naechste; // each node's next unused step
-    std::vector<int> m_kanten;        // the steps, node by node
-    std::vector<qsizetype> m_platz;   // each step's place in m_kanten
+    std::vector<Ausgaenge> m_ausgaenge; // each node's steps in m_kanten
+    std::vector<Schritt> m_kanten;    // the steps, node by node
+    std::vector<int> m_platz;         // each step's place in m_kanten
     std::vector<Schritt> m_stapel;
     std::vector<int> m_rueckwaerts;
     std::vector<int> m_folge;           // the rows of the walks, in order
     std::vector<qsizetype> m_erstesMal; // where the walk first stands at each node
-    std::vector<bool> m_eingeschoben;   // rows put in as a step of nothing
+    std::vector<char> m_eingeschoben;   // rows put in as a step of nothing
+    bool m_mitEinschub = false;
     std::vector<int> m_hinein;          // steps not taken into each node
     std::vector<Einschub> m_einschub;
 };
