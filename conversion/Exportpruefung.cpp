@@ -36,8 +36,14 @@ public:
         }
         if (datenzeilen > 0 && m_cutter.hat(Spalte::Waehrung) && !m_euroGesehen)
             refuseWithoutEuro();
-        const Guthabenkette::Ergebnis kette =
+        Guthabenkette::Ergebnis kette =
             m_kette.pruefe(m_gebuehrenOhneVorzeichen > m_gebuehrenMitVorzeichen);
+        // Where the balances cannot order the doubled hour, its time cannot be read either.
+        kette.brueche.removeIf([this](const Kettenbruch& b) {
+            if (b.mehrdeutig)
+                unlesbar(b.index, Unlesbar::Zeitumstellung);
+            return b.mehrdeutig;
+        });
         for (const qsizetype i : kette.ohneWirkung)
             nichtGebucht(i);
         verknuepfeFremdeZeilen(m_cutter, m_fremdeZeilen, m_befunde);
@@ -120,7 +126,8 @@ private:
                       schreibung == Gebuehrschreibung::Widerspruch ||
                           schreibung == Gebuehrschreibung::OhneVorzeichen,
                       schreibung == Gebuehrschreibung::Widerspruch ||
-                          schreibung == Gebuehrschreibung::MitVorzeichen);
+                          schreibung == Gebuehrschreibung::MitVorzeichen,
+                      f.zeitMehrdeutig);
     }
 
     void unlesbar(qsizetype i, Unlesbar::Was was)

@@ -18,10 +18,10 @@ std::optional<qint64> differenz(qint64 a, qint64 b)
 
 void Guthabenkette::glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
                           bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto,
-                          bool widersprichtOhneVorzeichen)
+                          bool widersprichtOhneVorzeichen, bool mehrdeutig)
 {
     m_glieder.append({index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung,
-                      gebuehrWidersprichtNetto, widersprichtOhneVorzeichen});
+                      gebuehrWidersprichtNetto, widersprichtOhneVorzeichen, mehrdeutig});
 }
 
 // The steps of one stretch that time leaves unordered, as a graph whose nodes are balances,
@@ -333,10 +333,10 @@ private:
             if (g.vielleichtOhneWirkung && g.nachher == m_stand)
                 m_ergebnis.ohneWirkung.append(g.index);
             else
-                m_ergebnis.brueche.append(
-                    {g.index, g.bucht, differenz(g.nachher, m_stand), gebuehrWiderspricht});
+                m_ergebnis.brueche.append({g.index, g.bucht, differenz(g.nachher, m_stand),
+                                           gebuehrWiderspricht, g.mehrdeutig});
         } else if (gebuehrWiderspricht) {
-            m_ergebnis.brueche.append({g.index, g.bucht, g.bucht, true});
+            m_ergebnis.brueche.append({g.index, g.bucht, g.bucht, true, false});
         }
         m_stand = g.nachher;
     }

@@ -11,6 +11,7 @@ struct Kettenbruch
     qint64 bucht = 0;                      // what its bookings move together, in hundredths
     std::optional<qint64> schritt;         // what the balance did at it; nothing where it overflows
     bool gebuehrWidersprichtNetto = false; // its Gebühr is not Netto less Brutto
+    bool mehrdeutig = false; // it lies in the doubled hour of a region's clock
 };
 
 // The euro balance of an export, row by row: each row names the balance after it, so each
@@ -41,7 +42,7 @@ public:
     // without it.
     void glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
                bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto,
-               bool widersprichtOhneVorzeichen);
+               bool widersprichtOhneVorzeichen, bool mehrdeutig = false);
     // The same for a fee that contradicts its Netto either way, or neither.
     void glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
                bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto)
@@ -72,6 +73,7 @@ private:
         bool vielleichtOhneWirkung;
         bool gebuehrWidersprichtNetto;
         bool widersprichtOhneVorzeichen;
+        bool mehrdeutig;
     };
     class Gang;
     class Strecke;

@@ -25,6 +25,7 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
     &Spaltenindex::zugehoerigerCode,
     &Spaltenindex::auswirkung,
     &Spaltenindex::status,
+    &Spaltenindex::zeitzone,
     &Spaltenindex::felder,
 };
 

@@ -29,6 +29,7 @@ enum class Spalte
     ZugehoerigerCode,
     Auswirkung,
     Status,
+    Zeitzone,
     Letzte,
 };
 constexpr qsizetype spaltenzahl = qsizetype(Spalte::Letzte) + 1;

@@ -30,6 +30,7 @@ namespace {
 // | Zugehöriger Code  | Zugehöriger Transaktionscode, Txn-Referenzkennung (before 2016)    |
 // | Auswirkung        | Auswirkung auf Guthaben                                            |
 // | Status            | Status                                                             |
+// | Zeitzone          | Zeitzone                                                           |
 struct Alternatives
 {
     std::initializer_list<const char16_t*> titles;
@@ -51,6 +52,7 @@ const Alternatives alternatives[] = {
     {{u"Zugehöriger Transaktionscode", u"Txn-Referenzkennung"}, &Spaltenindex::zugehoerigerCode},
     {{u"Auswirkung auf Guthaben"}, &Spaltenindex::auswirkung},
     {{u"Status"}, &Spaltenindex::status},
+    {{u"Zeitzone"}, &Spaltenindex::zeitzone},
 };
 
 bool isEnglishTitle(QStringView title)

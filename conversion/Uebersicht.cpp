@@ -47,6 +47,10 @@ QString unlesbarText(const Unlesbar& u)
         return QStringLiteral("Zeile %1 hat keine lesbare Uhrzeit").arg(u.zeile);
     case Unlesbar::Guthaben:
         return QStringLiteral("Zeile %1 hat kein lesbares Guthaben").arg(u.zeile);
+    case Unlesbar::Zeitumstellung:
+        return QStringLiteral("Zeile %1 liegt in der Stunde, die die Zeitumstellung doppelt "
+                              "zeigt, und das Guthaben sagt nicht, in welcher Reihenfolge")
+            .arg(u.zeile);
     case Unlesbar::KeinGuthaben:
         break;
     }

@@ -34,6 +34,9 @@ struct Unlesbar
         Uhrzeit,
         Guthaben,
         KeinGuthaben, // a booked row that names no balance, where the export has the column
+        // a row in the hour that a region's clock shows twice, where the balances do not
+        // tell in which order its rows came
+        Zeitumstellung,
     };
     qint64 zeile = 0;
     Was was = Uhrzeit;

@@ -505,6 +505,71 @@ private slots:
                  qPrintable(u.zusammenfassung()));
     }
 
+    // The night the clocks go back, the wall clock shows an hour twice. A zone word tells the
+    // two apart; with a region name the balances order the doubled hour, and where they
+    // cannot, it is not to be checked rather than a deviation. Each file is read oldest
+    // first and newest first.
+    void putsZonesOnOneClock_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("zeilen"); // date, time, zone, Brutto, Guthaben
+        QTest::addColumn<QString>("abgleichAlteZuerst");
+        QTest::addColumn<QString>("abgleichNeueZuerst");
+
+        // 100,00; +50 the day before; -10 in the first 02:30, -20 at 02:10 an hour later in
+        // real time; -5 in the morning.
+        const auto nacht = [](QByteArray sommer, QByteArray winter, qint64 zweite = 12000) {
+            return QList<QByteArray>{"26.10.2024,12:00:00," + sommer + ",50,150",
+                                     "27.10.2024,02:30:00," + sommer + ",-10,140",
+                                     "27.10.2024,02:10:00," + winter + ",-20," +
+                                         QByteArray::number(zweite / 100),
+                                     "27.10.2024,09:00:00," + winter + ",-5," +
+                                         QByteArray::number(zweite / 100 - 5)};
+        };
+        QTest::newRow("MESZ and MEZ") << nacht("MESZ", "MEZ") << "stimmt"
+                                      << "stimmt";
+        QTest::newRow("CEST and CET") << nacht("CEST", "CET") << "stimmt"
+                                      << "stimmt";
+        QTest::newRow("BST and GMT") << nacht("BST", "GMT") << "stimmt"
+                                     << "stimmt";
+        QTest::newRow("region name") << nacht("Europe/Berlin", "Europe/Berlin") << "stimmt"
+                                     << "stimmt";
+        // A row of -10 filtered out of the doubled hour: with zone words a deviation named at
+        // its line, with a region name an hour whose order cannot be told.
+        QTest::newRow("zone words, a row missing")
+            << nacht("MESZ", "MEZ", 11000)
+            << "weicht ab ab Zeile 4: bucht -20,00 €, das Guthaben ändert sich dort um -30,00 €"
+            << "weicht ab ab Zeile 3: bucht -20,00 €, das Guthaben ändert sich dort um -30,00 €";
+        QTest::newRow("region name, a row missing")
+            << nacht("Europe/Berlin", "Europe/Berlin", 11000)
+            << "nicht prüfbar, Zeile 4 liegt in der Stunde, die die Zeitumstellung doppelt "
+               "zeigt, und das Guthaben sagt nicht, in welcher Reihenfolge"
+            << "nicht prüfbar, Zeile 3 liegt in der Stunde, die die Zeitumstellung doppelt "
+               "zeigt, und das Guthaben sagt nicht, in welcher Reihenfolge";
+        // An account set to the Pacific zone: the clocks go back a week later.
+        QTest::newRow("PDT and PST")
+            << QList<QByteArray>{"02.11.2024,12:00:00,PDT,50,150", "03.11.2024,01:30:00,PDT,-10,140",
+                                 "03.11.2024,01:10:00,PST,-20,120", "03.11.2024,09:00:00,PST,-5,115"}
+            << "stimmt"
+            << "stimmt";
+    }
+
+    void putsZonesOnOneClock()
+    {
+        QFETCH(QList<QByteArray>, zeilen);
+        QFETCH(QString, abgleichAlteZuerst);
+        QFETCH(QString, abgleichNeueZuerst);
+        for (const bool neueZuerst : {false, true}) {
+            QByteArray datei = "Datum,Uhrzeit,Zeitzone,Brutto,Guthaben\n";
+            for (qsizetype k = 0; k < zeilen.size(); ++k)
+                datei += zeilen[neueZuerst ? zeilen.size() - 1 - k : k] + '\n';
+            qsizetype uebergeben = 0;
+            const Uebersicht u = sende(datei, uebergeben);
+            const QString abgleich = neueZuerst ? abgleichNeueZuerst : abgleichAlteZuerst;
+            QVERIFY2(u.zusammenfassung().endsWith("Guthabenabgleich: " + abgleich),
+                     qPrintable(u.zusammenfassung()));
+        }
+    }
+
     // Where the export says that a row moved money, a step of nothing inside a stretch is
     // named at that row, and the walk goes on from where it stood.
     void aMovingRowAtAStepOfNothingInsideAStretch()
