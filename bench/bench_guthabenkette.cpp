@@ -1,7 +1,13 @@
 // The balance chain on 100,000 rows of one second, listed in a shuffled order, against the
 // same rows a second apart: the walk through a stretch that time leaves open should cost
-// about what following the rows one by one does (at most twice as much).
+// about what following the rows one by one does (at most twice as much). Then the same for a
+// whole check and construction of a generated export, as a send does it.
+#include "ExportGenerator.h"
+#include "ExportReader.h"
 #include "Guthabenkette.h"
+#include "buchung_erzeugen.h"
+
+#include <QBuffer>
 
 #include <benchmark/benchmark.h>
 
@@ -62,9 +68,72 @@ void ketteSekundenweise(benchmark::State& state)
     pruefeKette(state, verlauf(state.range(0)), false);
 }
 
+// The generated export, or the same with every record at one second of one day, its data
+// records shuffled.
+const std::string& export100000(bool eineSekunde)
+{
+    static const std::string zeitlich = generateExport(100'000, 20240103);
+    static const std::string gemischt = [] {
+        std::vector<std::string> zeilen;
+        std::size_t von = 0;
+        while (von < zeitlich.size()) {
+            const std::size_t bis = zeitlich.find("\r\n", von) + 2;
+            zeilen.push_back(zeitlich.substr(von, bis - von));
+            von = bis;
+        }
+        for (std::size_t k = 1; k < zeilen.size(); ++k) {
+            // Date, time and zone are the first three values, none with a comma.
+            std::size_t dritte = 0;
+            for (int komma = 0; komma < 3; ++komma)
+                dritte = zeilen[k].find(',', dritte) + 1;
+            zeilen[k].replace(0, dritte - 1, "\"01.01.2024\",\"12:00:00\",\"CET\"");
+        }
+        std::shuffle(zeilen.begin() + 1, zeilen.end(), std::mt19937_64(7));
+        std::string text;
+        for (const std::string& zeile : zeilen)
+            text += zeile;
+        return text;
+    }();
+    return eineSekunde ? gemischt : zeitlich;
+}
+
+void pruefeExport(benchmark::State& state, bool eineSekunde)
+{
+    const std::string& text = export100000(eineSekunde);
+    QBuffer puffer;
+    puffer.setData(text.data(), qsizetype(text.size()));
+    puffer.open(QIODevice::ReadOnly);
+    const Zeilenspeicher store = readExport(puffer, QStringLiteral("export.csv"));
+    for (auto _ : state) {
+        Abgleich abgleich = Abgleich::WeichtAb;
+        const qsizetype uebergeben = buchung_erzeugen(
+            QStringLiteral("Girokonto"), store, [](const Buchungssatz&) {}, {},
+            [&abgleich](const Uebersicht& u) {
+                abgleich = u.abgleich;
+                return true;
+            });
+        if (abgleich != Abgleich::Stimmt)
+            state.SkipWithError("a correct export was found not to agree with its balance");
+        benchmark::DoNotOptimize(uebergeben);
+    }
+    state.SetItemsProcessed(state.iterations() * 100'000);
+}
+
+void exportSekundenweise(benchmark::State& state)
+{
+    pruefeExport(state, false);
+}
+
+void exportEineSekunde(benchmark::State& state)
+{
+    pruefeExport(state, true);
+}
+
 } // namespace
 
 BENCHMARK(ketteSekundenweise)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ketteEineSekunde)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(exportSekundenweise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(exportEineSekunde)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
