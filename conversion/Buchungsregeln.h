@@ -35,8 +35,9 @@
 //
 // A rule whose column the header lacks does not apply: without "Währung" every row is in
 // euros, without a fee column and Netto no row has a fee. "Status" skips nothing: a pending
-// top-up moves the balance as well; it only makes a completed row's step of 0 a surprise. The fee comes from Netto where it can, because Netto is
-// what PayPal's balance moved: a fee written without its sign still goes the right way.
+// top-up moves the balance as well; it only makes a completed row's step of 0 a surprise. The fee
+// comes from Netto where it can, because Netto is what PayPal's balance moved: a fee written
+// without its sign still goes the right way.
 
 // Why a row is or is not booked.
 enum class Zeilenbefund : quint8

@@ -67,7 +67,10 @@ public:
     }
 
 private:
-    static qint64 vorher(const Glied& g) { return differenz(g.nachher, g.bucht).value_or(g.nachher); }
+    static qint64 vorher(const Glied& g)
+    {
+        return differenz(g.nachher, g.bucht).value_or(g.nachher);
+    }
 
     // An open-addressing table from balance to node, sized for the stretch.
     void knotenAnlegen(qsizetype zeilen)
@@ -190,7 +193,8 @@ private:
         m_rueckwaerts.clear();
         while (!m_stapel.empty()) {
             Ausgaenge& a = m_ausgaenge[m_stapel.back().knoten];
-            while (m_mitEinschub && a.naechste < a.ende && m_eingeschoben[m_kanten[a.naechste].kante])
+            while (m_mitEinschub && a.naechste < a.ende &&
+                   m_eingeschoben[m_kanten[a.naechste].kante])
                 ++a.naechste;
             if (a.naechste < a.ende) {
                 m_stapel.push_back(m_kanten[a.naechste++]);
@@ -275,20 +279,20 @@ private:
         int kante;
     };
 
-    std::vector<int> m_plaetze;       // the table: node at each place, -1 for none
-    std::vector<qint64> m_werte;      // the balance of each node
-    std::vector<int> m_von, m_nach;   // each row's step, from node to node
-    std::vector<int> m_ueberschuss;   // steps out of a node less steps into it
+    std::vector<int> m_plaetze;         // the table: node at each place, -1 for none
+    std::vector<qint64> m_werte;        // the balance of each node
+    std::vector<int> m_von, m_nach;     // each row's step, from node to node
+    std::vector<int> m_ueberschuss;     // steps out of a node less steps into it
     std::vector<Ausgaenge> m_ausgaenge; // each node's steps in m_kanten
-    std::vector<Schritt> m_kanten;    // the steps, node by node
-    std::vector<int> m_platz;         // each step's place in m_kanten
+    std::vector<Schritt> m_kanten;      // the steps, node by node
+    std::vector<int> m_platz;           // each step's place in m_kanten
     std::vector<Schritt> m_stapel;
     std::vector<int> m_rueckwaerts;
     std::vector<int> m_folge;           // the rows of the walks, in order
     std::vector<qsizetype> m_erstesMal; // where the walk first stands at each node
     std::vector<char> m_eingeschoben;   // rows put in as a step of nothing
     bool m_mitEinschub = false;
-    std::vector<int> m_hinein;          // steps not taken into each node
+    std::vector<int> m_hinein; // steps not taken into each node
     std::vector<Einschub> m_einschub;
 };
 
@@ -378,7 +382,8 @@ Guthabenkette::Ergebnis Guthabenkette::pruefe(bool gebuehrenOhneVorzeichen) cons
     Gang gang(ergebnis, gebuehrenOhneVorzeichen);
     qsizetype von = 0;
     qsizetype bis = streckenende(0);
-    gang.beginne(zeilen(0, bis), zeilen(bis, bis < qsizetype(folge.size()) ? streckenende(bis) : bis));
+    gang.beginne(zeilen(0, bis),
+                 zeilen(bis, bis < qsizetype(folge.size()) ? streckenende(bis) : bis));
     for (von = bis; von < qsizetype(folge.size()); von = bis) {
         bis = streckenende(von);
         if (bis - von == 1) // the common case: a second of its own

@@ -11,7 +11,7 @@ struct Kettenbruch
     qint64 bucht = 0;                      // what its bookings move together, in hundredths
     std::optional<qint64> schritt;         // what the balance did at it; nothing where it overflows
     bool gebuehrWidersprichtNetto = false; // its Gebühr is not Netto less Brutto
-    bool mehrdeutig = false; // it lies in the doubled hour of a region's clock
+    bool mehrdeutig = false;               // it lies in the doubled hour of a region's clock
 };
 
 // The euro balance of an export, row by row: each row names the balance after it, so each

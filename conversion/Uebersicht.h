@@ -58,8 +58,8 @@ struct Uebersicht
     // Places named in the question and the summary; the first of each kind by file line.
     static constexpr qsizetype genannteStellen = 3;
 
-    qsizetype buchungen = 0;      // hand-offs, the fee bookings included
-    qsizetype gebuehren = 0;      // of them fee bookings
+    qsizetype buchungen = 0; // hand-offs, the fee bookings included
+    qsizetype gebuehren = 0; // of them fee bookings
     // Of them the bookings of rows at which PayPal's euro balance did not move, though what
     // they book is not 0 (each is a break of the balance chain too).
     qsizetype ohneBewegung = 0;

@@ -66,7 +66,7 @@ struct Zonenwort
     int versatz;
 };
 constexpr Zonenwort zonenwoerter[] = {
-    {u"MEZ", 3600}, {u"MESZ", 7200}, {u"CET", 3600},    {u"CEST", 7200},   {u"GMT", 0},
+    {u"MEZ", 3600}, {u"MESZ", 7200}, {u"CET", 3600},   {u"CEST", 7200},  {u"GMT", 0},
     {u"BST", 3600}, {u"UTC", 0},     {u"PST", -28800}, {u"PDT", -25200},
 };
 
@@ -74,11 +74,11 @@ constexpr Zonenwort zonenwoerter[] = {
 struct Zonentag
 {
     bool gueltig = false;
-    int versatz = 0;          // where the offset does not change that day
-    bool wechsel = false;     // it changes that day:
-    qint64 wechselUtc = 0;    // the moment, in seconds since 1970 (UTC)
-    int vorher = 0;           // the offset before it
-    int nachher = 0;          // and after it
+    int versatz = 0;       // where the offset does not change that day
+    bool wechsel = false;  // it changes that day:
+    qint64 wechselUtc = 0; // the moment, in seconds since 1970 (UTC)
+    int vorher = 0;        // the offset before it
+    int nachher = 0;       // and after it
 };
 
 // Region names are few in a file and days repeat row after row: the last one is kept.
@@ -194,8 +194,8 @@ void zeitpunkt(RecordCutter& cutter, QDate datum, Zeilenfakten& fakten)
         fakten.zeitpunkt = lokal - *versatz;
     } else if (!region.isEmpty()) {
         thread_local Zonenspeicher speicher;
-        if (const auto utc = aufUtc(zonentagVon(speicher, region, datum), lokal,
-                                    fakten.zeitMehrdeutig))
+        if (const auto utc =
+                aufUtc(zonentagVon(speicher, region, datum), lokal, fakten.zeitMehrdeutig))
             fakten.zeitpunkt = utc;
     }
 }
@@ -228,14 +228,12 @@ Pass faktenPass(const RecordCutter& cutter)
     if (cutter.hat(Spalte::Auswirkung))
         return Pass(cutter.spalten(),
                     {Spalte::Datum, Spalte::Uhrzeit, Spalte::Zeitzone, Spalte::Waehrung,
-                     Spalte::Brutto,
-                     Spalte::Gebuehr, Spalte::Netto, Spalte::ZugehoerigerCode, Spalte::Guthaben,
-                     Spalte::Auswirkung, Spalte::Letzte});
-    return Pass(cutter.spalten(), {Spalte::Datum, Spalte::Uhrzeit, Spalte::Zeitzone, Spalte::Art,
-                                   Spalte::Waehrung,
-                                   Spalte::Brutto, Spalte::Gebuehr, Spalte::Netto,
-                                   Spalte::ZugehoerigerCode, Spalte::Guthaben, Spalte::Status,
-                                   Spalte::Letzte});
+                     Spalte::Brutto, Spalte::Gebuehr, Spalte::Netto, Spalte::ZugehoerigerCode,
+                     Spalte::Guthaben, Spalte::Auswirkung, Spalte::Letzte});
+    return Pass(cutter.spalten(),
+                {Spalte::Datum, Spalte::Uhrzeit, Spalte::Zeitzone, Spalte::Art, Spalte::Waehrung,
+                 Spalte::Brutto, Spalte::Gebuehr, Spalte::Netto, Spalte::ZugehoerigerCode,
+                 Spalte::Guthaben, Spalte::Status, Spalte::Letzte});
 }
 
 Zeilenfakten liesFakten(RecordCutter& cutter, qsizetype i)

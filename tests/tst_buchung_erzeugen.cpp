@@ -556,8 +556,7 @@ private slots:
     void asksAboutForeignMoneyTooLargeToAddUp()
     {
         Uebersicht uebersicht;
-        const auto store = storeOf({"Datum,Währung,Brutto,Netto",
-                                    "1.1.2024,EUR,-5,-5",
+        const auto store = storeOf({"Datum,Währung,Brutto,Netto", "1.1.2024,EUR,-5,-5",
                                     "2.1.2024,USD,92233720368547758,92233720368547758",
                                     "3.1.2024,USD,92233720368547758,92233720368547758"});
         Recorder recorder;

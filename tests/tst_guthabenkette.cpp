@@ -9,8 +9,8 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -40,8 +40,7 @@ Verlauf walk(const Rows& rows)
 {
     Guthabenkette kette;
     for (const Row& row : rows)
-        kette.glied(row.index, row.zeit, row.nachher, row.bucht, row.vielleichtOhneWirkung,
-                    false);
+        kette.glied(row.index, row.zeit, row.nachher, row.bucht, row.vielleichtOhneWirkung, false);
     const Guthabenkette::Ergebnis ergebnis = kette.pruefe();
     Verlauf verlauf{{}, ergebnis.ohneWirkung, ergebnis.anfang, ergebnis.schluss};
     for (const Kettenbruch& b : ergebnis.brueche)
@@ -196,25 +195,30 @@ private:
         }
         const QByteArray datum = m_zeit.toString("dd.MM.yyyy").toLatin1();
         const QByteArray uhrzeit = m_zeit.toString("HH:mm:ss").toLatin1();
-        const QList<QByteArray> werte =
-            m_layout != Kontoauszug
-                ? QList<QByteArray>{datum,
-                                    uhrzeit,
-                                    "MEZ",
-                                    "Jörg Müller",
-                                    art,
-                                    "Abgeschlossen",
-                                    "EUR",
-                                    alsText(brutto),
-                                    alsText(gebuehr),
-                                    alsText(brutto + gebuehr),
-                                    alsText(m_guthaben),
-                                    istMemo ? "Memo" : brutto + gebuehr < 0 ? "Soll" : "Haben"}
-                : QList<QByteArray>{datum,           uhrzeit,
-                                    "MEZ",           art,
-                                    "EUR",           alsText(brutto),
-                                    alsText(gebuehr), alsText(brutto + gebuehr),
-                                    alsText(m_guthaben)};
+        const QList<QByteArray> werte = m_layout != Kontoauszug
+                                            ? QList<QByteArray>{datum,
+                                                                uhrzeit,
+                                                                "MEZ",
+                                                                "Jörg Müller",
+                                                                art,
+                                                                "Abgeschlossen",
+                                                                "EUR",
+                                                                alsText(brutto),
+                                                                alsText(gebuehr),
+                                                                alsText(brutto + gebuehr),
+                                                                alsText(m_guthaben),
+                                                                istMemo                ? "Memo"
+                                                                : brutto + gebuehr < 0 ? "Soll"
+                                                                                       : "Haben"}
+                                            : QList<QByteArray>{datum,
+                                                                uhrzeit,
+                                                                "MEZ",
+                                                                art,
+                                                                "EUR",
+                                                                alsText(brutto),
+                                                                alsText(gebuehr),
+                                                                alsText(brutto + gebuehr),
+                                                                alsText(m_guthaben)};
         QByteArray text;
         for (const QByteArray& wert : werte)
             text += (text.isEmpty() ? "\"" : ",\"") + wert + '"';
@@ -235,11 +239,12 @@ Uebersicht sende(const QByteArray& datei, qsizetype& uebergeben)
     puffer.open(QIODevice::ReadOnly);
     const Zeilenspeicher store = readExport(puffer, QStringLiteral("export.csv"));
     Uebersicht uebersicht;
-    uebergeben = buchung_erzeugen(QStringLiteral("Girokonto"), store, [](const Buchungssatz&) {},
-                                  {}, [&](const Uebersicht& u) {
-                                      uebersicht = u;
-                                      return true;
-                                  });
+    uebergeben = buchung_erzeugen(
+        QStringLiteral("Girokonto"), store, [](const Buchungssatz&) {}, {},
+        [&](const Uebersicht& u) {
+            uebersicht = u;
+            return true;
+        });
     return uebersicht;
 }
 
@@ -274,23 +279,15 @@ private slots:
         // 20,00 -> 15,00 and two rounds through 130,00, all at one second, listed so that the
         // file's order runs into a dead end at once; then -1,00.
         QTest::newRow("two rounds and a payment at one second")
-            << Rows{{1, 1, 2000, 0},
-                    {2, 2, 1500, -500},
-                    {3, 2, 13000, 11000},
-                    {4, 2, 2000, -11000},
-                    {5, 2, 13000, 11000},
-                    {6, 2, 2000, -11000},
+            << Rows{{1, 1, 2000, 0},      {2, 2, 1500, -500},   {3, 2, 13000, 11000},
+                    {4, 2, 2000, -11000}, {5, 2, 13000, 11000}, {6, 2, 2000, -11000},
                     {7, 3, 1400, -100}}
             << Indices{} << Indices{} << qint64(2000) << qint64(1400);
         // The same with the first payment's balance altered: a break remains a break, and the
         // row after it follows from it.
         QTest::newRow("an altered balance inside a stretch")
-            << Rows{{1, 1, 2000, 0},
-                    {2, 2, 1400, -500},
-                    {3, 2, 13000, 11000},
-                    {4, 2, 2000, -11000},
-                    {5, 2, 13000, 11000},
-                    {6, 2, 2000, -11000},
+            << Rows{{1, 1, 2000, 0},      {2, 2, 1400, -500},   {3, 2, 13000, 11000},
+                    {4, 2, 2000, -11000}, {5, 2, 13000, 11000}, {6, 2, 2000, -11000},
                     {7, 3, 1300, -100}}
             << Indices{2} << Indices{} << qint64(2000) << qint64(1300);
         // A row of -5,00 between two seconds filtered out.
@@ -383,7 +380,8 @@ private slots:
         QTest::addColumn<int>("layout");
         QTest::addColumn<quint32>("seed");
         for (quint32 seed = 1; seed <= 100; ++seed) {
-            QTest::addRow("activity download %u", seed) << int(KorrekterExport::Aktivitaeten) << seed;
+            QTest::addRow("activity download %u", seed)
+                << int(KorrekterExport::Aktivitaeten) << seed;
             QTest::addRow("statement %u", seed) << int(KorrekterExport::Kontoauszug) << seed;
             if (seed <= 20)
                 QTest::addRow("without time %u", seed) << int(KorrekterExport::OhneUhrzeit) << seed;
@@ -430,10 +428,10 @@ private slots:
             "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
             "Guthaben 4, fremde Währung 0; Summe: -10,00 €; Guthabenabgleich: stimmt");
         const QString senden = QStringLiteral("1 Buchung über zusammen -10,00 € senden?");
-        QTest::newRow("cancelled payments") << QByteArray("Website-Zahlung")
-                                            << QByteArray("Storniert") << stimmt << senden;
-        QTest::newRow("pending payments") << QByteArray("Website-Zahlung")
-                                          << QByteArray("Ausstehend") << stimmt << senden;
+        QTest::newRow("cancelled payments")
+            << QByteArray("Website-Zahlung") << QByteArray("Storniert") << stimmt << senden;
+        QTest::newRow("pending payments")
+            << QByteArray("Website-Zahlung") << QByteArray("Ausstehend") << stimmt << senden;
         QTest::newRow("voids of an authorisation")
             << QByteArray("Storno einer Autorisierung") << QByteArray("Abgeschlossen") << stimmt
             << senden;
@@ -447,8 +445,8 @@ private slots:
         QFETCH(QString, frage);
         QByteArray datei = "Datum,Uhrzeit,Name,Typ,Status,Währung,Brutto,Gebühr,Netto,Guthaben\n";
         for (int k = 0; k < 5; ++k)
-            datei += "01.03.2025,1" + QByteArray::number(k) + ":00:00,Kiosk," + art + ',' +
-                     status + ",EUR,\"-10,00\",\"0,00\",\"-10,00\",\"100,00\"\n";
+            datei += "01.03.2025,1" + QByteArray::number(k) + ":00:00,Kiosk," + art + ',' + status +
+                     ",EUR,\"-10,00\",\"0,00\",\"-10,00\",\"100,00\"\n";
         qsizetype uebergeben = 0;
         const Uebersicht u = sende(datei, uebergeben);
         QCOMPARE(u.zusammenfassung(), zusammenfassung);
@@ -463,8 +461,8 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("gebuehren"); // the fee of each row as written
         QTest::addColumn<QString>("abgleich");
 
-        const QString zeile4 = QStringLiteral(
-            "weicht ab ab Zeile 4: die Gebühr ist nicht Netto weniger Brutto");
+        const QString zeile4 =
+            QStringLiteral("weicht ab ab Zeile 4: die Gebühr ist nicht Netto weniger Brutto");
         QTest::newRow("every fee without its sign")
             << QList<QByteArray>{"1,50", "0,50", "0,40"} << "stimmt";
         QTest::newRow("every fee with its sign")
@@ -492,9 +490,9 @@ private slots:
         QByteArray datei = "Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben\n";
         for (int k = 0; k < 3; ++k) {
             const bool ohneGebuehr = gebuehren[k] == "0,00";
-            datei += "01.03.2025,1" + QByteArray::number(k) + ":00:00,Kiosk,Zahlung erhalten,EUR,\"" +
-                     brutto[k] + "\",\"" + gebuehren[k] + "\",\"" +
-                     (ohneGebuehr ? brutto[k] : netto[k]) + "\",\"" +
+            datei += "01.03.2025,1" + QByteArray::number(k) +
+                     ":00:00,Kiosk,Zahlung erhalten,EUR,\"" + brutto[k] + "\",\"" + gebuehren[k] +
+                     "\",\"" + (ohneGebuehr ? brutto[k] : netto[k]) + "\",\"" +
                      (ohneGebuehr && k == 1 ? QByteArray("133,50") : guthaben[k]) + "\"\n";
         }
         if (gebuehren[1] == "0,00")
@@ -518,12 +516,11 @@ private slots:
         // 100,00; +50 the day before; -10 in the first 02:30, -20 at 02:10 an hour later in
         // real time; -5 in the morning.
         const auto nacht = [](QByteArray sommer, QByteArray winter, qint64 zweite = 12000) {
-            return QList<QByteArray>{"26.10.2024,12:00:00," + sommer + ",50,150",
-                                     "27.10.2024,02:30:00," + sommer + ",-10,140",
-                                     "27.10.2024,02:10:00," + winter + ",-20," +
-                                         QByteArray::number(zweite / 100),
-                                     "27.10.2024,09:00:00," + winter + ",-5," +
-                                         QByteArray::number(zweite / 100 - 5)};
+            return QList<QByteArray>{
+                "26.10.2024,12:00:00," + sommer + ",50,150",
+                "27.10.2024,02:30:00," + sommer + ",-10,140",
+                "27.10.2024,02:10:00," + winter + ",-20," + QByteArray::number(zweite / 100),
+                "27.10.2024,09:00:00," + winter + ",-5," + QByteArray::number(zweite / 100 - 5)};
         };
         QTest::newRow("MESZ and MEZ") << nacht("MESZ", "MEZ") << "stimmt"
                                       << "stimmt";
@@ -546,11 +543,12 @@ private slots:
             << "nicht prüfbar, Zeile 3 liegt in der Stunde, die die Zeitumstellung doppelt "
                "zeigt, und das Guthaben sagt nicht, in welcher Reihenfolge";
         // An account set to the Pacific zone: the clocks go back a week later.
-        QTest::newRow("PDT and PST")
-            << QList<QByteArray>{"02.11.2024,12:00:00,PDT,50,150", "03.11.2024,01:30:00,PDT,-10,140",
-                                 "03.11.2024,01:10:00,PST,-20,120", "03.11.2024,09:00:00,PST,-5,115"}
-            << "stimmt"
-            << "stimmt";
+        QTest::newRow("PDT and PST") << QList<QByteArray>{"02.11.2024,12:00:00,PDT,50,150",
+                                                          "03.11.2024,01:30:00,PDT,-10,140",
+                                                          "03.11.2024,01:10:00,PST,-20,120",
+                                                          "03.11.2024,09:00:00,PST,-5,115"}
+                                     << "stimmt"
+                                     << "stimmt";
     }
 
     void putsZonesOnOneClock()
