@@ -454,49 +454,47 @@ private slots:
     }
 
     // Fees written without their sign are the way of the whole file, decided once for it by
-    // the way more fee rows take; a fee that takes the other way, or none, is still named.
-    // Each row receives its Brutto, and its Netto is what the balance moved.
+    // the way more fee rows take (the sign where as many take each); a fee that takes the
+    // other way, or fits neither, is still named. Each row receives its Brutto, and its Netto
+    // is what the balance moved; only the fees differ from case to case.
     void decidesOncePerFileHowFeesAreWritten_data()
     {
         QTest::addColumn<QList<QByteArray>>("gebuehren"); // the fee of each row as written
         QTest::addColumn<QString>("abgleich");
 
-        const QString zeile4 =
-            QStringLiteral("weicht ab ab Zeile 4: die Gebühr ist nicht Netto weniger Brutto");
+        const QString nichtNetto = QStringLiteral("die Gebühr ist nicht Netto weniger Brutto");
         QTest::newRow("every fee without its sign")
-            << QList<QByteArray>{"1,50", "0,50", "0,40"} << "stimmt";
+            << QList<QByteArray>{"1,50", "0,50", "0,40", "1,00"} << "stimmt";
         QTest::newRow("every fee with its sign")
-            << QList<QByteArray>{"-1,50", "-0,50", "-0,40"} << "stimmt";
+            << QList<QByteArray>{"-1,50", "-0,50", "-0,40", "-1,00"} << "stimmt";
         QTest::newRow("without their sign, one with it")
-            << QList<QByteArray>{"1,50", "0,50", "-0,40"} << zeile4;
+            << QList<QByteArray>{"1,50", "0,50", "0,40", "-1,00"}
+            << "weicht ab ab Zeile 5: " + nichtNetto;
         QTest::newRow("without their sign, one that fits neither way")
-            << QList<QByteArray>{"1,50", "0,50", "0,30"} << zeile4;
+            << QList<QByteArray>{"1,50", "0,50", "0,40", "0,90"}
+            << "weicht ab ab Zeile 5: " + nichtNetto;
         QTest::newRow("with their sign, one without it")
-            << QList<QByteArray>{"-1,50", "-0,50", "0,40"} << zeile4;
-        // As many each way: the sign counts, as PayPal writes it today.
-        QTest::newRow("one without its sign, one with it, one of nothing")
-            << QList<QByteArray>{"-1,50", "0,00", "0,40"} << zeile4;
+            << QList<QByteArray>{"-1,50", "-0,50", "-0,40", "1,00"}
+            << "weicht ab ab Zeile 5: " + nichtNetto;
+        QTest::newRow("as many each way")
+            << QList<QByteArray>{"-1,50", "-0,50", "0,40", "1,00"}
+            << "weicht ab ab Zeile 4: " + nichtNetto + " (und 1 weitere Stelle)";
     }
 
     void decidesOncePerFileHowFeesAreWritten()
     {
         QFETCH(QList<QByteArray>, gebuehren);
         QFETCH(QString, abgleich);
-        // Brutto 25,00, 10,00 and 20,00; Netto 1,50, 0,50 and 0,40 below it (the second 0,00
-        // where its fee is 0,00); the balance from 100,00.
-        const QList<QByteArray> brutto{"25,00", "10,00", "20,00"};
-        const QList<QByteArray> netto{"23,50", "9,50", "19,60"};
-        const QList<QByteArray> guthaben{"123,50", "133,00", "152,60"};
+        // Brutto 25,00, 10,00, 20,00 and 30,00; Netto 1,50, 0,50, 0,40 and 1,00 below it; the
+        // balance from 100,00.
+        const QList<QByteArray> brutto{"25,00", "10,00", "20,00", "30,00"};
+        const QList<QByteArray> netto{"23,50", "9,50", "19,60", "29,00"};
+        const QList<QByteArray> guthaben{"123,50", "133,00", "152,60", "181,60"};
         QByteArray datei = "Datum,Uhrzeit,Name,Typ,Währung,Brutto,Gebühr,Netto,Guthaben\n";
-        for (int k = 0; k < 3; ++k) {
-            const bool ohneGebuehr = gebuehren[k] == "0,00";
+        for (int k = 0; k < 4; ++k)
             datei += "01.03.2025,1" + QByteArray::number(k) +
                      ":00:00,Kiosk,Zahlung erhalten,EUR,\"" + brutto[k] + "\",\"" + gebuehren[k] +
-                     "\",\"" + (ohneGebuehr ? brutto[k] : netto[k]) + "\",\"" +
-                     (ohneGebuehr && k == 1 ? QByteArray("133,50") : guthaben[k]) + "\"\n";
-        }
-        if (gebuehren[1] == "0,00")
-            datei.replace("\"152,60\"", "\"153,10\"");
+                     "\",\"" + netto[k] + "\",\"" + guthaben[k] + "\"\n";
         qsizetype uebergeben = 0;
         const Uebersicht u = sende(datei, uebergeben);
         QVERIFY2(u.zusammenfassung().endsWith("Guthabenabgleich: " + abgleich),
