@@ -403,6 +403,63 @@ private slots:
         QCOMPARE(uebergeben, erzeugt.buchungen);
     }
 
+    // The same exports with one row filtered out, or one balance changed by a cent, between
+    // their first and last second: the check never says that they agree. (A statement says
+    // neither impact nor status: without the top-up of a purchase, the payment's balance
+    // repeats the one before it, as a cancelled payment's does, so a row filtered out of a
+    // statement can pass for a payment without effect; only the altered statement is here.)
+    void aFilteredOrAlteredExportDoesNotAgree_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("gefiltert");
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            QTest::addRow("activity download %u, filtered", seed)
+                << int(KorrekterExport::Aktivitaeten) << seed << true;
+            QTest::addRow("activity download %u, altered", seed)
+                << int(KorrekterExport::Aktivitaeten) << seed << false;
+            QTest::addRow("statement %u, altered", seed)
+                << int(KorrekterExport::Kontoauszug) << seed << false;
+        }
+    }
+
+    void aFilteredOrAlteredExportDoesNotAgree()
+    {
+        QFETCH(int, layout);
+        QFETCH(quint32, seed);
+        QFETCH(bool, gefiltert);
+        KorrekterExport erzeugt(KorrekterExport::Layout(layout), seed);
+        QList<QByteArray> zeilen = erzeugt.datei(40).split('\n');
+        zeilen.removeLast(); // after the last line break
+        // Date and time, the first two values, tell a row's second.
+        const auto sekunde = [](const QByteArray& zeile) {
+            return zeile.left(zeile.indexOf(',', zeile.indexOf(',') + 1));
+        };
+        const QByteArray erste = sekunde(zeilen[1]);
+        const QByteArray letzte = sekunde(zeilen.last());
+        QList<qsizetype> kandidaten;
+        for (qsizetype k = 1; k < zeilen.size(); ++k)
+            if (!zeilen[k].contains("\"Memo\"") && sekunde(zeilen[k]) != erste &&
+                sekunde(zeilen[k]) != letzte)
+                kandidaten.append(k);
+        QVERIFY(!kandidaten.isEmpty());
+        const qsizetype k = kandidaten[QRandomGenerator(seed).bounded(int(kandidaten.size()))];
+        if (gefiltert) {
+            zeilen.removeAt(k);
+        } else {
+            // The balance is the last value: "…,\"123,45\"\r" or "…,\"123,45\",\"Soll\"\r".
+            QByteArray& zeile = zeilen[k];
+            const qsizetype ende = layout == KorrekterExport::Kontoauszug
+                                       ? zeile.lastIndexOf('"')
+                                       : zeile.lastIndexOf("\",\"");
+            const qsizetype cent = ende - 1;
+            zeile[cent] = zeile[cent] == '9' ? '8' : char(zeile[cent] + 1);
+        }
+        qsizetype uebergeben = 0;
+        const Uebersicht u = sende(zeilen.join('\n') + '\n', uebergeben);
+        QVERIFY2(u.abgleich == Abgleich::WeichtAb, qPrintable(u.zusammenfassung()));
+    }
+
     // Without the impact column, a row whose status says it is completed moved money: its
     // balance standing still is a surprise, asked about and counted apart. Rows the status
     // does not vouch for may still have moved nothing.
