@@ -49,6 +49,16 @@ int daysInMonth(int year, int month)
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
+// The last Sunday of a month: the day the clocks change, in March and in October.
+int lastSunday(int year, int month)
+{
+    constexpr int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    const int day = daysInMonth(year, month);
+    const int y = month < 3 ? year - 1 : year;
+    const int weekday = (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7; // 0: Sunday
+    return day - weekday;
+}
+
 // A value in double quotes, an inner quote written twice.
 void appendQuoted(std::string& out, const std::string& value)
 {
@@ -93,16 +103,35 @@ std::uint64_t ExportGenerator::next()
 void ExportGenerator::advanceTime()
 {
     m_second += 1 + int(below(600));
-    if (m_second < 86400)
-        return;
-    m_second -= 86400;
-    if (++m_day <= daysInMonth(m_year, m_month))
-        return;
-    m_day = 1;
-    if (++m_month <= 12)
-        return;
-    m_month = 1;
-    ++m_year;
+    if (m_second >= 86400) {
+        m_second -= 86400;
+        if (++m_day > daysInMonth(m_year, m_month)) {
+            m_day = 1;
+            if (++m_month > 12) {
+                m_month = 1;
+                ++m_year;
+            }
+        }
+    }
+    // The hour the clocks skip in spring shows on no clock.
+    if (m_month == 3 && m_day == lastSunday(m_year, 3) && m_second >= 2 * 3600 &&
+        m_second < 3 * 3600)
+        m_second += 3600;
+}
+
+// Central European summer time, as PayPal names the zone of each row: from 03:00 on the last
+// Sunday of March to 03:00 (summer time) on the last Sunday of October. The time only goes
+// forward, so the hour the clocks repeat in autumn is written once, in summer time.
+bool ExportGenerator::summerTime() const
+{
+    if (m_month < 3 || m_month > 10)
+        return false;
+    if (m_month > 3 && m_month < 10)
+        return true;
+    const int change = lastSunday(m_year, m_month);
+    if (m_month == 3)
+        return m_day > change || (m_day == change && m_second >= 3 * 3600);
+    return m_day < change || (m_day == change && m_second < 3 * 3600);
 }
 
 void ExportGenerator::appendDate(std::string& out)
@@ -247,7 +276,7 @@ void ExportGenerator::appendRow(std::string& out, const Row& row)
     appendQuoted(out, formatted("%02lld:%02lld:%02lld", m_second / 3600,    // 2 Uhrzeit
                                 m_second / 60 % 60, m_second % 60));
     out += ',';
-    appendQuoted(out, m_month > 3 && m_month < 11 ? "CEST" : "CET");        // 3 Zeitzone
+    appendQuoted(out, summerTime() ? "CEST" : "CET");                       // 3 Zeitzone
     out += ',';
     appendQuoted(out, row.name);                                            // 4 Name
     out += ',';

@@ -47,6 +47,7 @@ private:
     }
 
     void advanceTime();
+    bool summerTime() const;
     void appendRow(std::string& out, const Row& row);
     void appendDate(std::string& out);
     void appendAmount(std::string& out, std::int64_t hundredths);

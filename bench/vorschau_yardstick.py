@@ -17,6 +17,7 @@ import datetime
 import os
 import re
 import sys
+import zoneinfo
 from collections import defaultdict, namedtuple
 
 TITLES = ["datum", "datum2", "betrag", "von_konto", "an_konto", "art", "name", "verwendungszweck"]
@@ -60,9 +61,10 @@ def decode(raw):
 
 
 def read_records(data):
-    """The records of an export as (file line where it begins, text, quotes closed).
-    "\\n", "\\r\\n" and "\\r" end a line; a line break inside quotes belongs to the value as one
-    "\\n". Each record loses its trailing white space. An empty file is one empty record."""
+    """The records of an export as (file line where it begins, text, quotes closed, the
+    trailing white space up to its last tab). "\\n", "\\r\\n" and "\\r" end a line; a line
+    break inside quotes belongs to the value as one "\\n". Each record loses its trailing white
+    space. An empty file is one empty record."""
     if data.startswith(BOM):
         data = data[len(BOM):]
     records, pending, first, quoted = [], [], 1, False
@@ -72,22 +74,33 @@ def read_records(data):
         pending.append(line)
         if not quoted:
             text = decode(pending[0] if len(pending) == 1 else b"\n".join(pending))
-            records.append((first, text.rstrip(SPACES), True))
+            records.append((first, text.rstrip(SPACES), True, tabs_at_end(text)))
             pending, first = [], number + 1
     if pending:
-        records.append((first, decode(b"\n".join(pending)).rstrip(SPACES), False))
-    return records or [(1, "", True)]
+        text = decode(b"\n".join(pending))
+        records.append((first, text.rstrip(SPACES), False, tabs_at_end(text)))
+    return records or [(1, "", True, "")]
+
+
+def tabs_at_end(text):
+    """The white space at the end of a record up to its last tab: in a file separated by tabs,
+    the separators of empty last fields."""
+    tail = text[len(text.rstrip(SPACES)):]
+    return tail[:tail.rfind("\t") + 1] if tail.strip(" \t") == "" else ""
 
 
 def separator(header):
-    """";" when the header holds more semicolons than commas outside quotes, else ","."""
-    counts = {",": 0, ";": 0}
+    """A tab when the header holds more tabs than commas and than semicolons outside quotes,
+    else ";" when it holds more semicolons than commas, else ","."""
+    counts = {",": 0, ";": 0, "\t": 0}
     quoted = False
     for c in header:
         if c == '"':
             quoted = not quoted
         elif not quoted and c in counts:
             counts[c] += 1
+    if counts["\t"] > counts[","] and counts["\t"] > counts[";"]:
+        return "\t"
     return ";" if counts[";"] > counts[","] else ","
 
 
@@ -141,7 +154,7 @@ COLUMNS = {
     "netto": ["Netto"], "guthaben": ["Guthaben"],
     "code": ["Transaktionscode", "Transactionscode"],
     "bezug": ["Zugehöriger Transaktionscode", "Txn-Referenzkennung"],
-    "auswirkung": ["Auswirkung auf Guthaben"],
+    "auswirkung": ["Auswirkung auf Guthaben"], "status": ["Status"], "zeitzone": ["Zeitzone"],
 }
 ENGLISH_TITLES = {"date", "gross", "balance impact"}
 
@@ -153,6 +166,9 @@ class Columns:
 
     def __init__(self, titles):
         titles = [title.strip(SPACES) for title in titles]
+        # A byte-order mark that a script put inside the quotes of the first title.
+        if titles and titles[0].startswith("\ufeff"):
+            titles[0] = titles[0][1:].strip(SPACES)
         last = {title.casefold(): position for position, title in enumerate(titles)}
         for key, names in COLUMNS.items():
             setattr(self, key, next((last[n.casefold()] for n in names if n.casefold() in last),
@@ -248,6 +264,53 @@ def seconds_of_day(text):
     return seconds
 
 
+# The zone words PayPal writes, with their offset from UTC in seconds.
+ZONE_WORDS = {"mez": 3600, "mesz": 7200, "cet": 3600, "cest": 7200, "gmt": 0, "bst": 3600,
+              "utc": 0, "pst": -28800, "pdt": -25200}
+EPOCH_ORDINAL = datetime.date(1970, 1, 1).toordinal()
+
+
+def zone_of(zone_text, time_text):
+    """The zone of a row: the column Zeitzone, or the word after its time."""
+    zone_text = zone_text.strip(SPACES)
+    if not zone_text:
+        time_text = time_text.strip(SPACES)
+        space = time_text.find(" ")
+        zone_text = time_text[space + 1:].strip(SPACES) if space > 0 else ""
+    return zone_text
+
+
+def on_one_clock(date, seconds, zone):
+    """Seconds since 1970 (UTC) of a wall-clock time, and whether a region's clock shows it
+    twice (then the first start of the doubled hour); the wall clock itself where the zone is
+    none or unknown."""
+    local = (date.toordinal() - EPOCH_ORDINAL) * 86400 + seconds
+    offset = ZONE_WORDS.get(zone.casefold())
+    if offset is not None:
+        return local - offset, False
+    if "/" not in zone:
+        return local, False
+    try:
+        region = zoneinfo.ZoneInfo(zone)
+    except (zoneinfo.ZoneInfoNotFoundError, ValueError):
+        return local, False
+    wall = (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=local))
+    first = int(wall.replace(tzinfo=region, fold=0).utcoffset().total_seconds())
+    second = int(wall.replace(tzinfo=region, fold=1).utcoffset().total_seconds())
+    if first <= second:  # no change, or a time the clock jumps over: as before the jump
+        return local - first, False
+    # The doubled hour: the moment of the change, found between the two readings.
+    low, high = local - first, local - second
+    while high - low > 1:
+        middle = (low + high) // 2
+        moment = datetime.datetime.fromtimestamp(middle, datetime.timezone.utc)
+        if int(moment.astimezone(region).utcoffset().total_seconds()) == first:
+            low = middle
+        else:
+            high = middle
+    return high - (first - second), True
+
+
 def fits64(number):
     return TOO_LARGE if number < INT64_MIN or number > INT64_MAX else number
 
@@ -271,8 +334,9 @@ class Facts:
     """What the rules, the balance chain and the summary decide on, read once from a row. A
     row that cannot be booked as it stands is refused here, with its line."""
 
-    __slots__ = ("date", "time", "brutto", "fee", "netto", "booked_fee", "balance_says",
-                 "balance", "memo", "impact_column", "euro", "related")
+    __slots__ = ("date", "time", "ambiguous", "brutto", "fee", "netto", "booked_fee",
+                 "balance_says", "balance", "memo", "impact_column", "euro", "related",
+                 "moved_by_status")
 
     def __init__(self, fields, col, line):
         if len(fields) < col.fields:
@@ -293,7 +357,10 @@ class Facts:
         # Date and time as seconds on a steady scale; None for a time that cannot be read.
         time = value(fields, col.zeit)
         seconds = seconds_of_day(time) if time.strip(SPACES) else 0
-        self.time = None if seconds is None else self.date.toordinal() * 86400 + seconds
+        self.time, self.ambiguous = None, False
+        if seconds is not None:
+            zone = zone_of(value(fields, col.zeitzone), time)
+            self.time, self.ambiguous = on_one_clock(self.date, seconds, zone)
         self.read_balance(None if col.guthaben is None else fields[col.guthaben])
         self.euro = col.waehrung is None or fields[col.waehrung].strip(SPACES) == "EUR"
         self.impact_column = col.auswirkung is not None
@@ -301,6 +368,11 @@ class Facts:
             self.memo = fields[col.auswirkung].strip(SPACES) == "Memo"
         else:
             self.memo = value(fields, col.art).strip(SPACES).casefold() in MEMO_TYPES
+        # Without the impact column, a completed row that is no authorisation's moved money.
+        self.moved_by_status = (not self.impact_column and col.status is not None
+                                and not self.memo
+                                and fields[col.status].strip(SPACES).casefold() == "abgeschlossen"
+                                and "autorisierung" not in value(fields, col.art).casefold())
         self.related = col.bezug is not None and bool(fields[col.bezug].strip(SPACES))
         self.booked_fee = fee_value(self)
 
@@ -365,7 +437,7 @@ def would_book_something(f):
 
 def may_be_without_effect(f):
     """Without the impact column, the balance chain tells whether the row moved money."""
-    return not f.impact_column and would_book_something(f)
+    return not f.impact_column and not f.moved_by_status and would_book_something(f)
 
 
 def movement(f):
@@ -377,27 +449,146 @@ def fee_contradicts_netto(f):
     return f.netto is not None and f.fee is not None and f.booked_fee != f.fee
 
 
-# --- PayPal's euro balance, row by row (conversion/Guthabenkette.h) -----------------------
+def fee_writing(f):
+    """How the fee is written against Netto less Brutto: "signed" (a negative one with its
+    "-"), "unsigned" (the amount of a negative one), "neither", or None (nothing to tell)."""
+    if not fee_contradicts_netto(f):
+        signed = (f.netto is not None and f.fee is not None and f.fee is not TOO_LARGE
+                  and f.fee < 0)
+        return "signed" if signed else None
+    if f.fee is not TOO_LARGE and f.booked_fee < 0 and f.fee == -f.booked_fee:
+        return "unsigned"
+    return "neither"
 
-LARGEST_SEARCH = 64  # larger groups of one second go in the file's order
+
+# --- PayPal's euro balance, row by row (conversion/Guthabenkette.h) -----------------------
 
 # A euro row with a balance: when, the balance after it, what the rules book for it, whether
 # its step may show that it moved nothing (the export does not say), and whether its fee
 # contradicts its Netto.
-Link = namedtuple("Link", "line time after moves maybe_without_effect fee_contradicts")
+Link = namedtuple("Link", "line time after moves maybe_without_effect fee_contradicts "
+                         "contradicts_unsigned ambiguous")
+
+
+def before_of(link):
+    start = difference(link.after, link.moves)
+    return link.after if start is None else start
+
+
+class Stretch:
+    """The rows of one time that time leaves unordered, as a graph whose nodes are balances:
+    each row a step from the balance before it to the balance after it. Orders them as a walk
+    through all steps (Hierholzer), the given order breaking ties."""
+
+    def __init__(self, group, start, following):
+        self.group = group
+        self.tail = [link.after if link.moves == 0 else before_of(link) for link in group]
+        self.head = [link.after for link in group]
+        self.excess = defaultdict(int)
+        for t, h in zip(self.tail, self.head):
+            self.excess[t] += 1
+            self.excess[h] -= 1
+        self.stay_where_needed(start)
+        self.start = start if start is not None else self.first_node(following)
+
+    def stay_where_needed(self, start):
+        """A row that may have moved nothing stays at its balance where its step leaves a node
+        with more steps out than a walk can use and reaches one with too few."""
+        too_many = sum(max(u, 0) for u in self.excess.values())
+        for e, link in enumerate(self.group):
+            v, n = self.tail[e], self.head[e]
+            if not link.maybe_without_effect or v == n:
+                continue
+            if start is not None:
+                allowed = lambda k: 1 if k == start else 0
+                helps = self.excess[v] > allowed(v) and self.excess[n] < allowed(n)
+            else:
+                helps = too_many > 1 and self.excess[v] > 0 and self.excess[n] < 0
+            if helps:
+                self.excess[v] -= 1
+                self.excess[n] += 1
+                too_many -= 1
+                self.tail[e] = n
+
+    def first_node(self, following):
+        for t in self.tail:
+            if self.excess[t] > 0:
+                return t
+        nodes = set(self.tail)
+        for link in following:
+            for value in (before_of(link), link.after):
+                if value in nodes:
+                    return value
+                if not link.maybe_without_effect and link.moves != 0:
+                    break
+        return self.tail[0]
+
+    def order(self):
+        steps = defaultdict(list)
+        for e, t in enumerate(self.tail):
+            steps[t].append(e)
+        used = [False] * len(self.group)
+        cursor = defaultdict(int)
+
+        def walk(node, inserted):
+            stack, backwards = [(node, -1)], []
+            while stack:
+                u = stack[-1][0]
+                out = steps[u]
+                while cursor[u] < len(out) and inserted[out[cursor[u]]]:
+                    cursor[u] += 1
+                if cursor[u] < len(out):
+                    e = out[cursor[u]]
+                    cursor[u] += 1
+                    used[e] = True
+                    stack.append((self.head[e], e))
+                else:
+                    e = stack.pop()[1]
+                    if e >= 0:
+                        backwards.append(e)
+            return backwards[::-1]
+
+        inserted = [False] * len(self.group)
+        main = walk(self.start, inserted)
+        if len(main) == len(self.group):
+            return [self.group[e] for e in main]
+        # Rows left over: one that ends at a balance the walk passes, and that no other such
+        # row leads to, goes where the walk first stands there; the others after the walk.
+        first_at = {self.start: -1}
+        for k, e in enumerate(main):
+            first_at.setdefault(self.head[e], k)
+        into = defaultdict(int)
+        for e in range(len(self.group)):
+            if not used[e] and self.tail[e] != self.head[e]:
+                into[self.head[e]] += 1
+        put_in = defaultdict(list)
+        for e in range(len(self.group)):
+            if not used[e] and self.head[e] in first_at and into[self.tail[e]] == 0:
+                inserted[e] = True
+                put_in[first_at[self.head[e]]].append(e)
+        rest = []
+        for e in range(len(self.group)):
+            if not used[e] and not inserted[e]:
+                rest += walk(self.tail[e], inserted)
+        ordered = list(put_in[-1])
+        for k, e in enumerate(main):
+            ordered.append(e)
+            ordered += put_in[k]
+        return [self.group[e] for e in ordered + rest]
 
 
 class Chain:
     """Each euro row's step from the row before it in time must be what the rules book for
-    it. Rows at the same second go in the order in which each balance follows from the one
-    before; where that leaves a choice, the file's order decides (read backwards in a file
-    that lists the newest row first). The earliest row has no row before it: its step is not
-    checked, and the balance before it is its own balance less what it books."""
+    it. Where time leaves the order open, the rows go as a walk through all their steps
+    (Stretch); the earliest stretch starts where its steps say, or on a round where the next
+    row begins."""
 
     def __init__(self):
+        self.unsigned_fees = False  # the file writes its fees without their sign
         self.links = []           # in file order
         self.breaks = []          # (line, movement, step or None, fee contradicts), by line
         self.without_effect = []  # lines of rows whose step shows that they moved nothing
+        self.unordered = []       # lines of breaks in a doubled hour, which cannot be told
         self.start = 0            # the balance before the earliest row, or TOO_LARGE
         self.balance = 0          # reached so far; after the walk, after the latest row
 
@@ -409,67 +600,30 @@ class Chain:
             return
         order = self.links[::-1] if self.links[0].time > self.links[-1].time else self.links
         order = sorted(order, key=lambda link: link.time)
-        begin = 0
-        while begin < len(order):
-            end = begin + 1
-            while end < len(order) and order[end].time == order[begin].time:
-                end += 1
-            if begin > 0 and end - begin == 1:  # the common case: a second of its own
-                self.step(order[begin])
+        groups = []
+        for link in order:
+            if groups and groups[-1][0].time == link.time:
+                groups[-1].append(link)
             else:
-                group = order[begin:end]
-                if begin == 0:
-                    self.begin(group)
-                self.follow(group)
-            begin = end
+                groups.append([link])
+        for k, group in enumerate(groups):
+            if k == 0:
+                stretch = Stretch(group, None, groups[1] if len(groups) > 1 else [])
+                ordered = stretch.order()
+                first = ordered[0]
+                self.start = (TOO_LARGE if first.moves != 0
+                              and difference(first.after, first.moves) is None else stretch.start)
+                self.balance = stretch.start
+                for link in ordered:
+                    self.step(link)
+            elif len(group) == 1:  # the common case: a second of its own
+                self.step(group[0])
+            else:
+                for link in Stretch(group, self.balance, []).order():
+                    self.step(link)
         self.breaks.sort()
         self.without_effect.sort()
-
-    def begin(self, group):
-        """Takes the row to start with out of the earliest second: the one whose balance
-        before it no other row of the second leads to; where none or several are, the first."""
-        before = []
-        for link in group:
-            start = difference(link.after, link.moves)
-            before.append(link.after if start is None else start)
-        after = [link.after for link in group]
-        open_ends = [k for k in range(len(group)) if len(group) <= LARGEST_SEARCH
-                     and not any(j != k and after[j] == before[k] for j in range(len(group)))]
-        first = group.pop(open_ends[0] if len(open_ends) == 1 else 0)
-        start = difference(first.after, first.moves)
-        self.start = TOO_LARGE if start is None else start
-        if first.fee_contradicts:
-            self.breaks.append((first.line, first.moves, None, True))
-        self.balance = first.after
-
-    def follow(self, group):
-        """The rows of one second, each the one that follows from the balance reached."""
-        if len(group) > LARGEST_SEARCH:
-            for link in group:
-                self.step(link)
-            return
-        while group:
-            ranks = [self.rank(group, k) for k in range(len(group))]
-            self.step(group.pop(ranks.index(max(ranks))))
-
-    def rank(self, group, k):
-        """How well the k-th row follows: a row that books nothing and stays first, then one
-        after which another can follow, then one that moved nothing, then a dead end."""
-        link = group[k]
-        if self.follows_booked(link):
-            if link.moves == 0:
-                return 4
-            return 3 if self.leads_on(group, k) else 1
-        return 2 if self.follows_unmoved(link) else 0
-
-    @staticmethod
-    def leads_on(group, k):
-        if len(group) == 1:
-            return True
-        after = group[k].after
-        return any(j != k and (difference(link.after, after) == link.moves
-                               or (link.maybe_without_effect and link.after == after))
-                   for j, link in enumerate(group))
+        self.unordered.sort()
 
     def follows_booked(self, link):
         return difference(link.after, self.balance) == link.moves
@@ -478,13 +632,16 @@ class Chain:
         return link.maybe_without_effect and link.after == self.balance
 
     def step(self, link):
+        contradicts = link.contradicts_unsigned if self.unsigned_fees else link.fee_contradicts
         if not self.follows_booked(link):
             if self.follows_unmoved(link):
                 self.without_effect.append(link.line)
+            elif link.ambiguous:
+                self.unordered.append(link.line)
             else:
                 step = difference(link.after, self.balance)
-                self.breaks.append((link.line, link.moves, step, link.fee_contradicts))
-        elif link.fee_contradicts:
+                self.breaks.append((link.line, link.moves, step, contradicts))
+        elif contradicts:
             self.breaks.append((link.line, link.moves, link.moves, True))
         self.balance = link.after
 
@@ -582,6 +739,7 @@ class Check:
         self.uncovered = {}       # of those, the ones no euro row covers: {currency: (rows, sum)}
         self.unreadable = []      # places where the balance cannot be followed
         self.chain = Chain()
+        self.fee_writings = defaultdict(int)
 
     def row(self, line, text, fields):
         f = Facts(fields, self.col, line)
@@ -615,11 +773,20 @@ class Check:
         elif f.time is None:
             self.unreadable.append(f"Zeile {line} hat keine lesbare Uhrzeit")
         else:
+            writing = fee_writing(f)
+            self.fee_writings[writing] += 1
             self.chain.link(Link(line, f.time, f.balance, moves, maybe_without_effect,
-                                 fee_contradicts_netto(f)))
+                                 writing in ("neither", "unsigned"),
+                                 writing in ("neither", "signed"), f.ambiguous))
 
     def finish(self):
+        # The file's way of writing fees, the one more fee rows take.
+        self.chain.unsigned_fees = self.fee_writings["unsigned"] > self.fee_writings["signed"]
         self.chain.walk()
+        for line in self.chain.unordered:
+            self.unreadable.append(f"Zeile {line} liegt in der Stunde, die die Zeitumstellung "
+                                   "doppelt zeigt, und das Guthaben sagt nicht, in welcher "
+                                   "Reihenfolge")
         for line in self.chain.without_effect:  # booked, but PayPal's balance did not move
             moves = movement(self.booked.pop(line).facts)
             self.without_effect += 1
@@ -634,11 +801,17 @@ class Check:
                              for c, (_, s) in self.uncovered.items())
             rows = sum(n for n, _ in self.uncovered.values())
             foreign += f" (davon ohne Euro-Gegenbuchung {rows}: {sums})"
-        fees = sum(1 for b in self.booked.values() if b.fee)
+        fees = str(sum(1 for b in self.booked.values() if b.fee))
+        verdict = self.balance_verdict()
+        # Booked rows at which the balance stood still, counted apart.
+        standing = sum(1 for _, moves, step, contradicts in self.chain.breaks
+                       if step == 0 and moves != 0 and not contradicts)
+        if standing and not verdict.startswith(("ohne Spalte", "nicht prüfbar")):
+            fees += f", ohne Bewegung des Guthabens: {standing}"
         total = "zu groß zum Addieren" if self.total is TOO_LARGE else money(self.total)
         return (f"Buchungen: {bookings} (davon Gebühren: {fees}); übersprungen: Memo "
                 f"{self.memo}, ohne Wirkung auf das Guthaben {self.without_effect}, fremde "
-                f"Währung {foreign}; Summe: {total}; Guthabenabgleich: {self.balance_verdict()}"
+                f"Währung {foreign}; Summe: {total}; Guthabenabgleich: {verdict}"
                 # The bench runs both with an empty data folder: no booking was handed over.
                 f"; schon übergeben an dieses Konto: 0")
 
@@ -665,9 +838,10 @@ class Check:
 
 def refuse_without_euro(records, sep, col):
     currencies = []
-    for _, text, _ in records[1:]:
+    for _, text, _, tabs in records[1:]:
         if text:
-            currency = fields_of(text, sep)[col.waehrung].strip(SPACES)
+            fields = fields_of(text + tabs if sep == "\t" else text, sep)
+            currency = fields[col.waehrung].strip(SPACES)
             if currency not in currencies:
                 currencies.append(currency)
     named = [quoted(c) for c in currencies]
@@ -758,14 +932,14 @@ def convert(data, account):
     always_fits = (min(limits) - 2 * value_bytes(account) - 256) // 4
 
     records = read_records(data)
-    header_line, header, header_closed = records[0]
+    header_line, header, header_closed, _ = records[0]
     if not header_closed:
         raise Refused(OPEN_QUOTE, header_line)
     sep = separator(header)
     col = Columns(cut(header, sep))
     check = Check(col, always_fits)
     any_row = False
-    for line, text, closed in records[1:]:
+    for line, text, closed, tabs in records[1:]:
         if not text:
             continue
         if not any_row:
@@ -773,6 +947,8 @@ def convert(data, account):
             any_row = True
         if not closed:
             raise Refused(OPEN_QUOTE, line)
+        if sep == "\t":
+            text += tabs
         check.row(line, text, fields_of(text, sep))
     if any_row and col.waehrung is not None and not check.euro_seen:
         refuse_without_euro(records, sep, col)

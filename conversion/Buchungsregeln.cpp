@@ -36,7 +36,14 @@ Zeilenbefund befund(const Zeilenfakten& fakten)
 
 bool mayBeWithoutEffect(const Zeilenfakten& fakten)
 {
-    return fakten.auswirkung == Auswirkung::OhneSpalte && wouldBookSomething(fakten);
+    return fakten.auswirkung == Auswirkung::OhneSpalte && !fakten.bewegtLautStatus &&
+           wouldBookSomething(fakten);
+}
+
+bool bewegtLautStatus(QStringView status, QStringView art)
+{
+    return trimmedView(status).compare(u"Abgeschlossen", Qt::CaseInsensitive) == 0 &&
+           !art.contains(u"Autorisierung", Qt::CaseInsensitive);
 }
 
 bool wouldBookSomething(const Zeilenfakten& fakten)
@@ -75,6 +82,22 @@ bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten)
     const Betragswert gebuehr = *gebuehrBetrag(fakten);
     return gebuehr.zuGross != fakten.gebuehr->zuGross ||
            gebuehr.hundertstel != fakten.gebuehr->hundertstel;
+}
+
+Gebuehrschreibung gebuehrSchreibung(const Zeilenfakten& fakten)
+{
+    if (!gebuehrWidersprichtNetto(fakten))
+        return fakten.netto && fakten.gebuehr && !isZero(*fakten.gebuehr) &&
+                       fakten.gebuehr->hundertstel < 0
+                   ? Gebuehrschreibung::MitVorzeichen
+                   : Gebuehrschreibung::Passend;
+    const Betragswert ausNetto = *gebuehrBetrag(fakten);
+    qint64 ohneVorzeichen = 0;
+    if (!fakten.gebuehr->zuGross && ausNetto.hundertstel < 0 &&
+        !__builtin_sub_overflow(qint64(0), ausNetto.hundertstel, &ohneVorzeichen) &&
+        fakten.gebuehr->hundertstel == ohneVorzeichen)
+        return Gebuehrschreibung::OhneVorzeichen;
+    return Gebuehrschreibung::Widerspruch;
 }
 
 bool istMemo(QStringView auswirkung)

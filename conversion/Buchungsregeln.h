@@ -22,8 +22,11 @@
 // | "Währung" is not "EUR"                                      | skipped: foreign currency     |
 // | without that column: its balance is "..." (an item row under| skipped: no effect on the     |
 // | its payment in older downloads) and it would book something | balance                       |
-// | without that column: its balance step is 0 and it would     | skipped: no effect on the     |
-// | book something other than 0 (the balance chain tells)       | balance                       |
+// | without that column: its balance step is 0, it would book   | skipped: no effect on the     |
+// | something other than 0 (the balance chain tells), and its   | balance                       |
+// | "Status" is not "Abgeschlossen" or its type names an        |                               |
+// | "Autorisierung" (a completed payment at a step of 0 is a    |                               |
+// | break the user is asked about)                              |                               |
 // | any other row                                               | one booking of its Brutto     |
 // | booked, its type holds "Währungsumrechnung", and its        | that booking with name, type  |
 // | related code is the code of a foreign-currency row          | and purpose of the foreign row|
@@ -31,9 +34,10 @@
 // | the export has "Netto", else "Gebühr" (or "Entgelt")        |                               |
 //
 // A rule whose column the header lacks does not apply: without "Währung" every row is in
-// euros, without a fee column and Netto no row has a fee. "Status" decides nothing: a pending
-// top-up moves the balance as well. The fee comes from Netto where it can, because Netto is
-// what PayPal's balance moved: a fee written without its sign still goes the right way.
+// euros, without a fee column and Netto no row has a fee. "Status" skips nothing: a pending
+// top-up moves the balance as well; it only makes a completed row's step of 0 a surprise. The fee
+// comes from Netto where it can, because Netto is what PayPal's balance moved: a fee written
+// without its sign still goes the right way.
 
 // Why a row is or is not booked.
 enum class Zeilenbefund : quint8
@@ -58,6 +62,10 @@ bool wouldBookSomething(const Zeilenfakten& fakten);
 // difference fits a qint64), else the fee's own value; nothing where neither is there.
 std::optional<Betragswert> gebuehrBetrag(const Zeilenfakten& fakten);
 
+// Whether "Status" and the type say that a row moved money: it is completed, and is no row of
+// an authorisation (whose void PayPal writes as completed while the balance stays).
+bool bewegtLautStatus(QStringView status, QStringView art);
+
 // Whether a row has a fee that is booked on its own: one that is there and is not zero.
 bool hatGebuehr(const Zeilenfakten& fakten);
 
@@ -67,6 +75,19 @@ Betragswert bewegung(const Zeilenfakten& fakten);
 // Whether "Gebühr" says something else than Netto less Brutto: the balance chain names
 // such a row, since one of its amounts is not what PayPal booked.
 bool gebuehrWidersprichtNetto(const Zeilenfakten& fakten);
+
+// How "Gebühr" is written against Netto less Brutto. Older downloads, and spreadsheets made
+// of them, write every fee without its sign: that is the file's way, not a fault of a row,
+// and the check decides once per file which way it writes (the way more fee rows take). A
+// fee that fits neither, or the other way than the file, is named.
+enum class Gebuehrschreibung : quint8
+{
+    Passend,        // no fee or no Netto, no fee and nothing between them, or a fee of either way
+    MitVorzeichen,  // Netto less Brutto, a negative one with its "-"
+    OhneVorzeichen, // the amount of Netto less Brutto, where that is negative
+    Widerspruch,    // neither
+};
+Gebuehrschreibung gebuehrSchreibung(const Zeilenfakten& fakten);
 
 // Whether "Auswirkung auf Guthaben" says that the row moves no money.
 bool istMemo(QStringView auswirkung);

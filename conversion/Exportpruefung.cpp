@@ -36,7 +36,14 @@ public:
         }
         if (datenzeilen > 0 && m_cutter.hat(Spalte::Waehrung) && !m_euroGesehen)
             refuseWithoutEuro();
-        const Guthabenkette::Ergebnis kette = m_kette.pruefe();
+        Guthabenkette::Ergebnis kette =
+            m_kette.pruefe(m_gebuehrenOhneVorzeichen > m_gebuehrenMitVorzeichen);
+        // Where the balances cannot order the doubled hour, its time cannot be read either.
+        kette.brueche.removeIf([this](const Kettenbruch& b) {
+            if (b.mehrdeutig)
+                unlesbar(b.index, Unlesbar::Zeitumstellung);
+            return b.mehrdeutig;
+        });
         for (const qsizetype i : kette.ohneWirkung)
             nichtGebucht(i);
         verknuepfeFremdeZeilen(m_cutter, m_fremdeZeilen, m_befunde);
@@ -112,8 +119,15 @@ private:
             unlesbar(i, Unlesbar::Uhrzeit);
             return;
         }
+        const Gebuehrschreibung schreibung = gebuehrSchreibung(f);
+        m_gebuehrenMitVorzeichen += schreibung == Gebuehrschreibung::MitVorzeichen;
+        m_gebuehrenOhneVorzeichen += schreibung == Gebuehrschreibung::OhneVorzeichen;
         m_kette.glied(i, *f.zeitpunkt, f.guthaben, bucht, vielleichtOhneWirkung,
-                      gebuehrWidersprichtNetto(f));
+                      schreibung == Gebuehrschreibung::Widerspruch ||
+                          schreibung == Gebuehrschreibung::OhneVorzeichen,
+                      schreibung == Gebuehrschreibung::Widerspruch ||
+                          schreibung == Gebuehrschreibung::MitVorzeichen,
+                      f.zeitMehrdeutig);
     }
 
     void unlesbar(qsizetype i, Unlesbar::Was was)
@@ -155,6 +169,9 @@ private:
         }
         u.guthabenAenderung = aenderung;
         u.bruchzahl = kette.brueche.size();
+        for (const Kettenbruch& b : kette.brueche)
+            if (b.schritt == 0 && b.bucht != 0 && !b.gebuehrWidersprichtNetto)
+                ++u.ohneBewegung;
         for (qsizetype k = 0; k < std::min(u.bruchzahl, Uebersicht::genannteStellen); ++k) {
             const Kettenbruch& b = kette.brueche.at(k);
             u.brueche.append(
@@ -214,6 +231,9 @@ private:
     QList<FremdeZeile> m_fremdeZeilen;
     Betragswert m_summe;
     Guthabenkette m_kette;
+    // The fee rows that write their fee with its sign, and those that write it without.
+    qsizetype m_gebuehrenMitVorzeichen = 0;
+    qsizetype m_gebuehrenOhneVorzeichen = 0;
 };
 
 } // namespace

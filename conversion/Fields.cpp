@@ -239,6 +239,7 @@ char separatorOf(QByteArrayView header)
 {
     qsizetype commas = 0;
     qsizetype semicolons = 0;
+    qsizetype tabs = 0;
     bool inQuotes = false;
     for (const char c : header) {
         if (c == '"')
@@ -247,6 +248,10 @@ char separatorOf(QByteArrayView header)
             ++commas;
         else if (!inQuotes && c == ';')
             ++semicolons;
+        else if (!inQuotes && c == '\t')
+            ++tabs;
     }
+    if (tabs > commas && tabs > semicolons)
+        return '\t';
     return semicolons > commas ? ';' : ',';
 }

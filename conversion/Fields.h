@@ -30,8 +30,10 @@ void forEachField(QByteArrayView record, char separator,
 void cutColumns(QByteArrayView record, std::span<const qsizetype> columns, RawFields& fields,
                 char separator = ',', const char* readableEnd = nullptr);
 
-// The separator of an export, told by its header: ";" when the header holds more semicolons
-// than commas outside quotes, else ",". A spreadsheet saving as German CSV writes ";".
+// The separator of an export, told by its header: a tab when the header holds more tabs than
+// commas and than semicolons outside quotes (PayPal's "tabulatorgetrennt" download), else ";"
+// when it holds more semicolons than commas, else ",". A spreadsheet saving as German CSV
+// writes ";".
 char separatorOf(QByteArrayView header);
 
 // A field's value: the quotes that enclose a value are removed, a doubled quote inside a

@@ -1,12 +1,10 @@
 #include "Guthabenkette.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace {
-
-// Same-second groups larger than this go in the file's order: the search for the row that
-// follows costs the square of the group's size, and groups that large are no real export.
-constexpr qsizetype groesteSuche = 64;
 
 std::optional<qint64> differenz(qint64 a, qint64 b)
 {
@@ -19,167 +17,379 @@ std::optional<qint64> differenz(qint64 a, qint64 b)
 } // namespace
 
 void Guthabenkette::glied(qsizetype index, qint64 zeitpunkt, qint64 nachher, qint64 bucht,
-                          bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto)
+                          bool vielleichtOhneWirkung, bool gebuehrWidersprichtNetto,
+                          bool widersprichtOhneVorzeichen, bool mehrdeutig)
 {
-    m_glieder.append(
-        {index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung, gebuehrWidersprichtNetto});
+    m_glieder.append({index, zeitpunkt, nachher, bucht, vielleichtOhneWirkung,
+                      gebuehrWidersprichtNetto, widersprichtOhneVorzeichen, mehrdeutig});
 }
+
+// The steps of one stretch that time leaves unordered, as a graph whose nodes are balances,
+// and a walk through all of them. Its buffers serve every stretch of a check in turn.
+class Guthabenkette::Strecke
+{
+public:
+    using Zeilen = std::span<const Glied* const>;
+
+    // Puts the rows of a stretch, given in the order that breaks ties, into the order of a
+    // walk through their steps. `start` is the balance reached before the stretch; for the
+    // earliest stretch there is none, and `danach` (the rows of the next stretch) tells
+    // where a round of steps must end. Returns the balance the walk starts from.
+    qint64 ordne(Zeilen zeilen, std::optional<qint64> start, Zeilen danach,
+                 std::vector<const Glied*>& ordnung)
+    {
+        knotenAnlegen(zeilen.size());
+        const qsizetype m = zeilen.size();
+        m_von.resize(m);
+        m_nach.resize(m);
+        for (qsizetype e = 0; e < m; ++e) {
+            const Glied& g = *zeilen[e];
+            m_nach[e] = knoten(g.nachher);
+            m_von[e] = g.bucht == 0 ? m_nach[e] : knoten(vorher(g));
+        }
+        const int startKnoten = start ? knoten(*start) : -1;
+        m_ueberschuss.assign(m_werte.size(), 0);
+        for (qsizetype e = 0; e < m; ++e) {
+            ++m_ueberschuss[m_von[e]];
+            --m_ueberschuss[m_nach[e]];
+        }
+        bleibenWoNoetig(zeilen, startKnoten);
+
+        int von = startKnoten;
+        if (!start)
+            von = m_werte.empty() ? -1 : ersterKnoten(zeilen, danach);
+        kantenOrdnen();
+        m_folge.clear();
+        if (von >= 0)
+            gehe(von);
+        einschieben(von, zeilen, ordnung);
+        return von >= 0 ? m_werte[von] : zeilen.front()->nachher;
+    }
+
+private:
+    static qint64 vorher(const Glied& g)
+    {
+        return differenz(g.nachher, g.bucht).value_or(g.nachher);
+    }
+
+    // An open-addressing table from balance to node, sized for the stretch.
+    void knotenAnlegen(qsizetype zeilen)
+    {
+        qsizetype groesse = 16;
+        while (groesse < 4 * (zeilen + 1))
+            groesse *= 2;
+        m_plaetze.assign(groesse, -1);
+        m_werte.clear();
+    }
+
+    // The place of a balance in the table: its node's, or the empty one where it would go.
+    std::size_t platzVon(qint64 wert) const
+    {
+        const std::size_t maske = m_plaetze.size() - 1;
+        std::size_t platz = (quint64(wert) * 0x9E3779B97F4A7C15ull) >> 17 & maske;
+        while (m_plaetze[platz] >= 0 && m_werte[m_plaetze[platz]] != wert)
+            platz = (platz + 1) & maske;
+        return platz;
+    }
+
+    int knoten(qint64 wert)
+    {
+        const std::size_t platz = platzVon(wert);
+        if (m_plaetze[platz] < 0) {
+            m_plaetze[platz] = int(m_werte.size());
+            m_werte.push_back(wert);
+        }
+        return m_plaetze[platz];
+    }
+
+    int finde(qint64 wert) const { return m_plaetze[platzVon(wert)]; }
+
+    // A walk starts at a node with one step more out of it than into it, or anywhere on a
+    // round; the row that starts a walk may stay at its balance where that makes the difference.
+    // Where a step leaves a node with more steps out than a walk can use and reaches one with
+    // too few, a row that may have moved nothing stays at its balance instead, the file's
+    // order choosing among such rows.
+    void bleibenWoNoetig(Zeilen zeilen, int startKnoten)
+    {
+        qsizetype zuViel = 0;
+        for (const int u : m_ueberschuss)
+            zuViel += std::max(u, 0);
+        for (qsizetype e = 0; e < qsizetype(zeilen.size()); ++e) {
+            if (!zeilen[e]->vielleichtOhneWirkung || m_von[e] == m_nach[e])
+                continue;
+            const int v = m_von[e];
+            const int n = m_nach[e];
+            const auto erlaubt = [startKnoten](int k) { return k == startKnoten ? 1 : 0; };
+            const bool hilft = startKnoten >= 0
+                                   ? m_ueberschuss[v] > erlaubt(v) && m_ueberschuss[n] < erlaubt(n)
+                                   : zuViel > 1 && m_ueberschuss[v] > 0 && m_ueberschuss[n] < 0;
+            if (!hilft)
+                continue;
+            --m_ueberschuss[v];
+            ++m_ueberschuss[n];
+            --zuViel;
+            m_von[e] = n;
+        }
+    }
+
+    // The earliest stretch: where a walk must start, or, on a round, the balance the next
+    // row starts from where the round passes it; else the first row's balance before it.
+    int ersterKnoten(Zeilen zeilen, Zeilen danach)
+    {
+        for (qsizetype e = 0; e < qsizetype(zeilen.size()); ++e)
+            if (m_ueberschuss[m_von[e]] > 0)
+                return m_von[e];
+        const qsizetype knotenzahl = m_werte.size();
+        std::vector<bool> hatSchritt(knotenzahl, false);
+        for (const int v : m_von)
+            hatSchritt[v] = true;
+        for (const Glied* g : danach) {
+            for (const qint64 wert : {vorher(*g), g->nachher}) {
+                if (const int k = finde(wert); k >= 0 && hatSchritt[k])
+                    return k;
+                if (!g->vielleichtOhneWirkung && g->bucht != 0)
+                    break;
+            }
+        }
+        return m_von.front();
+    }
+
+    // The steps out of each node, in the order that breaks ties.
+    void kantenOrdnen()
+    {
+        const qsizetype knotenzahl = m_werte.size();
+        m_ausgaenge.assign(knotenzahl, {0, 0});
+        for (const int v : m_von)
+            ++m_ausgaenge[v].ende;
+        int summe = 0;
+        for (Ausgaenge& a : m_ausgaenge) {
+            a.naechste = summe;
+            summe += a.ende;
+            a.ende = a.naechste;
+        }
+        m_kanten.resize(m_von.size());
+        m_platz.resize(m_von.size());
+        for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e) {
+            const int platz = m_ausgaenge[m_von[e]].ende++;
+            m_platz[e] = platz;
+            m_kanten[platz] = {m_nach[e], int(e)};
+        }
+        m_eingeschoben.assign(m_von.size(), 0);
+        m_mitEinschub = false;
+    }
+
+    bool verbraucht(qsizetype e) const
+    {
+        return !m_eingeschoben[e] && m_platz[e] < m_ausgaenge[m_von[e]].naechste;
+    }
+
+    // Hierholzer's walk from node `von` through every step it can reach, each taken once:
+    // follow unused steps until a node has none left, then splice in the rounds found on the
+    // way back. Appends the rows in the walk's order.
+    void gehe(int von)
+    {
+        m_stapel.clear();
+        m_stapel.push_back({von, -1});
+        m_rueckwaerts.clear();
+        while (!m_stapel.empty()) {
+            Ausgaenge& a = m_ausgaenge[m_stapel.back().knoten];
+            while (m_mitEinschub && a.naechste < a.ende &&
+                   m_eingeschoben[m_kanten[a.naechste].kante])
+                ++a.naechste;
+            if (a.naechste < a.ende) {
+                m_stapel.push_back(m_kanten[a.naechste++]);
+            } else {
+                const int e = m_stapel.back().kante;
+                m_stapel.pop_back();
+                if (e >= 0)
+                    m_rueckwaerts.push_back(e);
+            }
+        }
+        m_folge.insert(m_folge.end(), m_rueckwaerts.rbegin(), m_rueckwaerts.rend());
+    }
+
+    // The rows the walk from the start does not take. One that ends at a balance the walk
+    // passes, and that no other such row leads to, goes right where the walk first stands
+    // there: a step of nothing, named as such (a completed payment whose balance did not
+    // move), and the walk goes on from where it was. The others go after the walk, each
+    // further walk beginning at a break.
+    void einschieben(int von, Zeilen zeilen, std::vector<const Glied*>& ordnung)
+    {
+        const qsizetype m = zeilen.size();
+        ordnung.clear();
+        if (qsizetype(m_folge.size()) == m) { // every row on the walk, as in a correct export
+            ordnung.reserve(m);
+            for (const int e : m_folge)
+                ordnung.push_back(zeilen[e]);
+            return;
+        }
+        const qsizetype knotenzahl = m_werte.size();
+        constexpr qsizetype nie = -2;
+        m_erstesMal.assign(knotenzahl, nie);
+        if (von >= 0)
+            m_erstesMal[von] = -1;
+        for (qsizetype k = 0; k < qsizetype(m_folge.size()); ++k)
+            if (m_erstesMal[m_nach[m_folge[k]]] == nie)
+                m_erstesMal[m_nach[m_folge[k]]] = k;
+        m_hinein.assign(knotenzahl, 0);
+        for (qsizetype e = 0; e < m; ++e)
+            if (!verbraucht(e) && m_von[e] != m_nach[e])
+                ++m_hinein[m_nach[e]];
+        m_einschub.clear();
+        for (qsizetype e = 0; e < m; ++e) {
+            if (!verbraucht(e) && m_erstesMal[m_nach[e]] != nie && m_hinein[m_von[e]] == 0) {
+                m_eingeschoben[e] = true;
+                m_mitEinschub = true;
+                m_einschub.push_back({m_erstesMal[m_nach[e]], int(e)});
+            }
+        }
+        std::stable_sort(m_einschub.begin(), m_einschub.end(),
+                         [](const Einschub& a, const Einschub& b) { return a.nach < b.nach; });
+        const qsizetype weg = m_folge.size();
+        for (qsizetype e = 0; e < m; ++e)
+            if (!m_eingeschoben[e] && !verbraucht(e))
+                gehe(m_von[e]);
+
+        auto einschub = m_einschub.cbegin();
+        for (qsizetype k = -1; k < weg; ++k) {
+            if (k >= 0)
+                ordnung.push_back(zeilen[m_folge[k]]);
+            for (; einschub != m_einschub.cend() && einschub->nach == k; ++einschub)
+                ordnung.push_back(zeilen[einschub->kante]);
+        }
+        for (qsizetype k = weg; k < qsizetype(m_folge.size()); ++k)
+            ordnung.push_back(zeilen[m_folge[k]]);
+    }
+
+    // A step as the walk takes it: the node it leads to, and its row.
+    struct Schritt
+    {
+        int knoten;
+        int kante;
+    };
+    // The steps out of a node: the next unused one and the end of them in m_kanten.
+    struct Ausgaenge
+    {
+        int naechste;
+        int ende;
+    };
+    struct Einschub
+    {
+        qsizetype nach; // the place in the walk it follows; -1: before the walk's first step
+        int kante;
+    };
+
+    std::vector<int> m_plaetze;         // the table: node at each place, -1 for none
+    std::vector<qint64> m_werte;        // the balance of each node
+    std::vector<int> m_von, m_nach;     // each row's step, from node to node
+    std::vector<int> m_ueberschuss;     // steps out of a node less steps into it
+    std::vector<Ausgaenge> m_ausgaenge; // each node's steps in m_kanten
+    std::vector<Schritt> m_kanten;      // the steps, node by node
+    std::vector<int> m_platz;           // each step's place in m_kanten
+    std::vector<Schritt> m_stapel;
+    std::vector<int> m_rueckwaerts;
+    std::vector<int> m_folge;           // the rows of the walks, in order
+    std::vector<qsizetype> m_erstesMal; // where the walk first stands at each node
+    std::vector<char> m_eingeschoben;   // rows put in as a step of nothing
+    bool m_mitEinschub = false;
+    std::vector<int> m_hinein; // steps not taken into each node
+    std::vector<Einschub> m_einschub;
+};
 
 // One walk through the rows in time order, with the balance reached so far.
 class Guthabenkette::Gang
 {
 public:
-    explicit Gang(Ergebnis& ergebnis) : m_ergebnis(ergebnis) {}
-
-    // The earliest second: the row to start with is the one whose balance before it no other
-    // row of the second leads to; where none or several are, the first in order.
-    void beginne(QList<const Glied*>& gruppe)
+    Gang(Ergebnis& ergebnis, bool gebuehrenOhneVorzeichen)
+        : m_ergebnis(ergebnis), m_ohneVorzeichen(gebuehrenOhneVorzeichen)
     {
-        QList<qint64> vorher, nachher;
-        for (const Glied* g : std::as_const(gruppe)) {
-            const auto v = differenz(g->nachher, g->bucht);
-            vorher.append(v.value_or(g->nachher));
-            nachher.append(g->nachher);
-        }
-        QList<qsizetype> offen;
-        for (qsizetype k = 0; k < gruppe.size() && gruppe.size() <= groesteSuche; ++k)
-            if (!fuehrtHin(nachher, k, vorher[k]))
-                offen.append(k);
-        const qsizetype start = offen.size() == 1 ? offen.first() : 0;
-        const Glied* erster = gruppe.takeAt(start);
-        const auto anfang = differenz(erster->nachher, erster->bucht);
-        m_ergebnis.zuGross = !anfang;
-        m_ergebnis.anfang = anfang.value_or(0);
-        if (erster->gebuehrWidersprichtNetto)
-            m_ergebnis.brueche.append({erster->index, erster->bucht, std::nullopt, true});
-        m_stand = erster->nachher;
+    }
+
+    // The earliest stretch, with the rows of the next one, which tell where it must end.
+    void beginne(Strecke::Zeilen zeilen, Strecke::Zeilen danach)
+    {
+        m_stand = m_strecke.ordne(zeilen, std::nullopt, danach, m_ordnung);
+        const Glied& erster = *m_ordnung.front();
+        m_ergebnis.zuGross = erster.bucht != 0 && !differenz(erster.nachher, erster.bucht);
+        m_ergebnis.anfang = m_ergebnis.zuGross ? 0 : m_stand;
+        for (const Glied* g : m_ordnung)
+            pruefe(*g);
     }
 
     void folge(const Glied& g) { pruefe(g); }
 
-    // The rows of one second, after the balance reached so far.
-    void folge(QList<const Glied*>& gruppe)
+    // The rows of a stretch that time leaves unordered, after the balance reached so far.
+    void folge(Strecke::Zeilen zeilen)
     {
-        if (gruppe.size() > groesteSuche) {
-            for (const Glied* g : std::as_const(gruppe))
-                pruefe(*g);
-            return;
-        }
-        while (!gruppe.isEmpty())
-            pruefe(*gruppe.takeAt(naechster(gruppe)));
+        m_strecke.ordne(zeilen, m_stand, {}, m_ordnung);
+        for (const Glied* g : m_ordnung)
+            pruefe(*g);
     }
 
     qint64 stand() const { return m_stand; }
 
 private:
-    bool folgtMitBuchung(const Glied& g) const { return differenz(g.nachher, m_stand) == g.bucht; }
-    bool folgtOhneWirkung(const Glied& g) const
-    {
-        return g.vielleichtOhneWirkung && g.nachher == m_stand;
-    }
-
-    // Whether a row other than the k-th leads to the balance `wert`.
-    static bool fuehrtHin(const QList<qint64>& nachher, qsizetype k, qint64 wert)
-    {
-        for (qsizetype j = 0; j < nachher.size(); ++j)
-            if (j != k && nachher[j] == wert)
-                return true;
-        return false;
-    }
-
-    // The row that follows from the balance reached, the file's order deciding among equals.
-    // A row that books nothing and leaves the balance where it is goes first, since it can
-    // follow only now; then one after which another row of the second can follow, so that no
-    // row is left over that could have followed had the other gone first; then a row whose
-    // unchanged balance shows that it moved nothing; then one after which nothing follows.
-    qsizetype naechster(const QList<const Glied*>& gruppe) const
-    {
-        qsizetype beste = 0;
-        int besterRang = 0;
-        for (qsizetype k = 0; k < gruppe.size(); ++k) {
-            if (const int rang = rangAlsNaechster(gruppe, k); rang > besterRang) {
-                beste = k;
-                besterRang = rang;
-            }
-        }
-        return beste;
-    }
-
-    int rangAlsNaechster(const QList<const Glied*>& gruppe, qsizetype k) const
-    {
-        const Glied& g = *gruppe[k];
-        if (folgtMitBuchung(g))
-            return g.bucht == 0 ? 4 : fuehrtWeiter(gruppe, k) ? 3 : 1;
-        return folgtOhneWirkung(g) ? 2 : 0;
-    }
-
-    // Whether another row of the second can follow the k-th, or none is left after it.
-    static bool fuehrtWeiter(const QList<const Glied*>& gruppe, qsizetype k)
-    {
-        if (gruppe.size() == 1)
-            return true;
-        const qint64 danach = gruppe[k]->nachher;
-        for (qsizetype j = 0; j < gruppe.size(); ++j) {
-            if (j == k)
-                continue;
-            const Glied& g = *gruppe[j];
-            if (differenz(g.nachher, danach) == g.bucht ||
-                (g.vielleichtOhneWirkung && g.nachher == danach))
-                return true;
-        }
-        return false;
-    }
-
     void pruefe(const Glied& g)
     {
-        if (!folgtMitBuchung(g)) {
-            if (folgtOhneWirkung(g))
+        const bool gebuehrWiderspricht =
+            m_ohneVorzeichen ? g.widersprichtOhneVorzeichen : g.gebuehrWidersprichtNetto;
+        if (differenz(g.nachher, m_stand) != g.bucht) {
+            if (g.vielleichtOhneWirkung && g.nachher == m_stand)
                 m_ergebnis.ohneWirkung.append(g.index);
             else
-                m_ergebnis.brueche.append(
-                    {g.index, g.bucht, differenz(g.nachher, m_stand), g.gebuehrWidersprichtNetto});
-        } else if (g.gebuehrWidersprichtNetto) {
-            m_ergebnis.brueche.append({g.index, g.bucht, g.bucht, true});
+                m_ergebnis.brueche.append({g.index, g.bucht, differenz(g.nachher, m_stand),
+                                           gebuehrWiderspricht, g.mehrdeutig});
+        } else if (gebuehrWiderspricht) {
+            m_ergebnis.brueche.append({g.index, g.bucht, g.bucht, true, false});
         }
         m_stand = g.nachher;
     }
 
     Ergebnis& m_ergebnis;
+    const bool m_ohneVorzeichen;
     qint64 m_stand = 0;
+    Strecke m_strecke;
+    std::vector<const Glied*> m_ordnung;
 };
 
-Guthabenkette::Ergebnis Guthabenkette::pruefe() const
+Guthabenkette::Ergebnis Guthabenkette::pruefe(bool gebuehrenOhneVorzeichen) const
 {
     Ergebnis ergebnis;
     if (m_glieder.isEmpty())
         return ergebnis;
 
     // In time order; ties in the file's order, backwards in a file listing the newest first.
-    QList<const Glied*> folge;
+    std::vector<const Glied*> folge;
     folge.reserve(m_glieder.size());
     for (const Glied& g : m_glieder)
-        folge.append(&g);
+        folge.push_back(&g);
     if (m_glieder.first().zeitpunkt > m_glieder.last().zeitpunkt)
         std::reverse(folge.begin(), folge.end());
     const auto frueher = [](const Glied* a, const Glied* b) { return a->zeitpunkt < b->zeitpunkt; };
     if (!std::is_sorted(folge.cbegin(), folge.cend(), frueher))
         std::stable_sort(folge.begin(), folge.end(), frueher);
 
-    Gang gang(ergebnis);
-    QList<const Glied*> gruppe;
-    for (qsizetype von = 0; von < folge.size();) {
-        qsizetype bis = von;
-        while (bis < folge.size() && folge[bis]->zeitpunkt == folge[von]->zeitpunkt)
+    const auto streckenende = [&folge](qsizetype von) {
+        qsizetype bis = von + 1;
+        while (bis < qsizetype(folge.size()) && folge[bis]->zeitpunkt == folge[von]->zeitpunkt)
             ++bis;
-        if (von > 0 && bis - von == 1) { // the common case: a second of its own
+        return bis;
+    };
+    const auto zeilen = [&folge](qsizetype von, qsizetype bis) {
+        return Strecke::Zeilen(folge.data() + von, bis - von);
+    };
+
+    Gang gang(ergebnis, gebuehrenOhneVorzeichen);
+    qsizetype von = 0;
+    qsizetype bis = streckenende(0);
+    gang.beginne(zeilen(0, bis),
+                 zeilen(bis, bis < qsizetype(folge.size()) ? streckenende(bis) : bis));
+    for (von = bis; von < qsizetype(folge.size()); von = bis) {
+        bis = streckenende(von);
+        if (bis - von == 1) // the common case: a second of its own
             gang.folge(*folge[von]);
-        } else {
-            gruppe = folge.mid(von, bis - von);
-            if (von == 0)
-                gang.beginne(gruppe);
-            gang.folge(gruppe);
-        }
-        von = bis;
+        else
+            gang.folge(zeilen(von, bis));
     }
     ergebnis.schluss = gang.stand();
     std::sort(ergebnis.brueche.begin(), ergebnis.brueche.end(),

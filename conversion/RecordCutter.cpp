@@ -24,6 +24,8 @@ constexpr qsizetype Spaltenindex::*const spaltenfelder[spaltenzahl] = {
     &Spaltenindex::transaktionscode,
     &Spaltenindex::zugehoerigerCode,
     &Spaltenindex::auswirkung,
+    &Spaltenindex::status,
+    &Spaltenindex::zeitzone,
     &Spaltenindex::felder,
 };
 
@@ -149,10 +151,28 @@ Pass::Pass(const Spaltenindex& spalten, std::initializer_list<Spalte> read)
         m_slots[qsizetype(spalte)] = m_columns.indexOf(numberOf(spalten, spalte));
 }
 
+// A record as its fields lie: the store trims the white space at a record's end, and in a file
+// separated by tabs that takes the tabs before empty last fields with it. They still lie
+// behind the record's bytes, up to the line break that ends it.
+QByteArrayView RecordCutter::felderVon(const Satz& satz) const
+{
+    if (m_separator != '\t' || satz.lesbarBis == nullptr)
+        return satz.bytes;
+    const char* const ende = satz.bytes.data() + satz.bytes.size();
+    const char* tab = ende;
+    const char* p = ende;
+    for (; p < satz.lesbarBis && (*p == '\t' || *p == ' '); ++p)
+        if (*p == '\t')
+            tab = p + 1;
+    if (p < satz.lesbarBis && *p != '\n' && *p != '\r')
+        return satz.bytes;
+    return QByteArrayView(satz.bytes.data(), tab - satz.bytes.data());
+}
+
 void RecordCutter::cut(qsizetype i, const Pass& pass)
 {
     const Satz satz = m_store.satz(i);
-    cutColumns(satz.bytes, pass.columns(), m_fields, m_separator, satz.lesbarBis);
+    cutColumns(felderVon(satz), pass.columns(), m_fields, m_separator, satz.lesbarBis);
     m_windows1252 = satz.windows1252;
     m_readableEnd = satz.lesbarBis;
     m_pass = &pass;
@@ -229,6 +249,6 @@ bool RecordCutter::reaches(Spalte spalte) const
 qsizetype RecordCutter::fieldCount(qsizetype i, qsizetype limit) const
 {
     RawFields fields;
-    cutFields(m_store.satz(i).bytes, limit, fields, m_separator);
+    cutFields(felderVon(m_store.satz(i)), limit, fields, m_separator);
     return fields.size();
 }

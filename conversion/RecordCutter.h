@@ -28,6 +28,8 @@ enum class Spalte
     Transaktionscode,
     ZugehoerigerCode,
     Auswirkung,
+    Status,
+    Zeitzone,
     Letzte,
 };
 constexpr qsizetype spaltenzahl = qsizetype(Spalte::Letzte) + 1;
@@ -99,6 +101,7 @@ public:
 
 private:
     void decodeField(QByteArrayView raw, FieldText& text);
+    QByteArrayView felderVon(const Satz& satz) const;
 
     const Zeilenspeicher& m_store;
     char m_separator;

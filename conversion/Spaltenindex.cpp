@@ -29,6 +29,8 @@ namespace {
 // | Transaktionscode  | Transaktionscode, Transactionscode (2016/17 files)                 |
 // | Zugehöriger Code  | Zugehöriger Transaktionscode, Txn-Referenzkennung (before 2016)    |
 // | Auswirkung        | Auswirkung auf Guthaben                                            |
+// | Status            | Status                                                             |
+// | Zeitzone          | Zeitzone                                                           |
 struct Alternatives
 {
     std::initializer_list<const char16_t*> titles;
@@ -49,6 +51,8 @@ const Alternatives alternatives[] = {
     {{u"Transaktionscode", u"Transactionscode"}, &Spaltenindex::transaktionscode},
     {{u"Zugehöriger Transaktionscode", u"Txn-Referenzkennung"}, &Spaltenindex::zugehoerigerCode},
     {{u"Auswirkung auf Guthaben"}, &Spaltenindex::auswirkung},
+    {{u"Status"}, &Spaltenindex::status},
+    {{u"Zeitzone"}, &Spaltenindex::zeitzone},
 };
 
 bool isEnglishTitle(QStringView title)
@@ -58,6 +62,8 @@ bool isEnglishTitle(QStringView title)
             return true;
     return false;
 }
+
+constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 
 // No title this program looks for is longer, even written with characters of four bytes
 // that fold to its letters; a longer one need not be made text to compare.
@@ -77,7 +83,10 @@ Spaltenindex findColumns(const Satz& header, char separator)
     QString title;
     forEachField(header.bytes, separator, [&](QByteArrayView field) {
         ++spalten.felder;
-        const QByteArrayView bytes = trimmedBytes(fieldValue(field, unquoted), header.windows1252);
+        QByteArrayView bytes = trimmedBytes(fieldValue(field, unquoted), header.windows1252);
+        // A byte-order mark that a script put inside the quotes of the first title.
+        if (spalten.felder == 1 && bytes.startsWith(utf8Bom))
+            bytes = trimmedBytes(bytes.sliced(3), header.windows1252);
         lastEmpty = bytes.isEmpty();
         if (bytes.size() > longestTitleBytes)
             return;

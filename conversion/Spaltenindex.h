@@ -24,6 +24,8 @@ struct Spaltenindex
     qsizetype transaktionscode = 0;
     qsizetype zugehoerigerCode = 0;
     qsizetype auswirkung = 0;
+    qsizetype status = 0;
+    qsizetype zeitzone = 0;
 
     // The number of fields a complete data row has: the header's, less the empty field after
     // a separator that older layouts write at the end of every line.

@@ -47,6 +47,10 @@ QString unlesbarText(const Unlesbar& u)
         return QStringLiteral("Zeile %1 hat keine lesbare Uhrzeit").arg(u.zeile);
     case Unlesbar::Guthaben:
         return QStringLiteral("Zeile %1 hat kein lesbares Guthaben").arg(u.zeile);
+    case Unlesbar::Zeitumstellung:
+        return QStringLiteral("Zeile %1 liegt in der Stunde, die die Zeitumstellung doppelt "
+                              "zeigt, und das Guthaben sagt nicht, in welcher Reihenfolge")
+            .arg(u.zeile);
     case Unlesbar::KeinGuthaben:
         break;
     }
@@ -195,11 +199,14 @@ QString Uebersicht::zusammenfassung() const
         fremd += QStringLiteral(" (davon ohne Euro-Gegenbuchung %1: %2)")
                      .arg(ohneEuroSeiteZeilen())
                      .arg(waehrungssummen(ohneEuroSeite));
+    QString davon = QString::number(gebuehren);
+    if (ohneBewegung > 0)
+        davon += QStringLiteral(", ohne Bewegung des Guthabens: %1").arg(ohneBewegung);
     return QStringLiteral("Buchungen: %1 (davon Gebühren: %2); übersprungen: Memo %3, ohne "
                           "Wirkung auf das Guthaben %4, fremde Währung %5; Summe: %6; "
                           "Guthabenabgleich: %7")
         .arg(buchungen)
-        .arg(gebuehren)
+        .arg(davon)
         .arg(memo)
         .arg(ohneWirkung)
         .arg(fremd, summeText(*this), abgleichText(*this));

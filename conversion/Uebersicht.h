@@ -34,6 +34,9 @@ struct Unlesbar
         Uhrzeit,
         Guthaben,
         KeinGuthaben, // a booked row that names no balance, where the export has the column
+        // a row in the hour that a region's clock shows twice, where the balances do not
+        // tell in which order its rows came
+        Zeitumstellung,
     };
     qint64 zeile = 0;
     Was was = Uhrzeit;
@@ -55,8 +58,11 @@ struct Uebersicht
     // Places named in the question and the summary; the first of each kind by file line.
     static constexpr qsizetype genannteStellen = 3;
 
-    qsizetype buchungen = 0;      // hand-offs, the fee bookings included
-    qsizetype gebuehren = 0;      // of them fee bookings
+    qsizetype buchungen = 0; // hand-offs, the fee bookings included
+    qsizetype gebuehren = 0; // of them fee bookings
+    // Of them the bookings of rows at which PayPal's euro balance did not move, though what
+    // they book is not 0 (each is a break of the balance chain too).
+    qsizetype ohneBewegung = 0;
     qsizetype memo = 0;           // rows skipped as moving no money
     qsizetype ohneWirkung = 0;    // rows skipped since PayPal's balance shows they moved none
     qsizetype fremdeWaehrung = 0; // rows skipped for their currency

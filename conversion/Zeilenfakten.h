@@ -35,8 +35,15 @@ struct Zeilenfakten
 {
     QDate datum;
     // Date and time as seconds on a steady scale; nothing for a time that cannot be read. A
-    // row without a time (no column, or an empty value) stands at the start of its day.
+    // row without a time (no column, or an empty value) stands at the start of its day. Where
+    // "Zeitzone" (or a word after the time) names the zone, the time is put on one clock
+    // first: the zone words PayPal writes (MEZ/MESZ, CET/CEST, GMT/BST, PST/PDT, UTC) and the
+    // region names of the time zone database ("Europe/Berlin").
     std::optional<qint64> zeitpunkt;
+    // The wall clock of a region name shows this time twice (the night the clocks go back):
+    // every such row of that night stands at the start of the doubled hour, for the balances
+    // to order.
+    bool zeitMehrdeutig = false;
     Betragswert brutto;
     std::optional<Betragswert> gebuehr; // nothing: no column, or no value
     std::optional<Betragswert> netto;   // the same
@@ -46,6 +53,9 @@ struct Zeilenfakten
     bool euro = true;      // in euros, or the export names no currency
     bool memoArt = false;  // its type is one that never moves money (see Buchungsregeln.h)
     bool mitBezug = false; // it names a related code
+    // Without the impact column: its status says it is completed, and its type is none of
+    // an authorisation's rows, so it moved money (see Buchungsregeln.h).
+    bool bewegtLautStatus = false;
 };
 
 // The columns that reading a row's facts takes; cut the row with it before reading.

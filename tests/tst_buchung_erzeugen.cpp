@@ -505,8 +505,16 @@ private slots:
             << Bookings{buchung("01.03.2025", "3000", true, "Zahlung", "Shop")}
             << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
                "Guthaben 2, fremde Währung 0; Summe: -30,00 €; Guthabenabgleich: stimmt";
+        // A "..." row that books nothing has nothing to be without: it is booked, as 0,00.
+        QTest::newRow("a placeholder row that books nothing")
+            << Rows{"01.03.2025,08:00:00,Shop,Zahlung,EUR,-30,0,-30,70",
+                    "01.03.2025,08:00:00,Shop,Artikel,EUR,0,...,...,..."}
+            << Bookings{buchung("01.03.2025", "3000", true, "Zahlung", "Shop"),
+                        buchung("01.03.2025", "000", false, "Artikel", "Shop")}
+            << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -30,00 €; Guthabenabgleich: stimmt";
         // One public importer's test export writes fees without their sign: Netto tells the
-        // way, and the row is named because Gebühr says otherwise.
+        // way, and as the file's way of writing fees it is no fault of the row.
         QTest::newRow("a fee without its sign goes the way Netto says")
             << Rows{"01.03.2025,08:00:00,A,Zahlung,EUR,0,0,0,10",
                     "02.03.2025,08:00:00,Erika,Verkauf,EUR,25,\"1,5\",\"23,5\",\"33,5\""}
@@ -514,8 +522,7 @@ private slots:
                         buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
                         buchung("02.03.2025", "150", true, "Gebühr", "PayPal")}
             << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
-               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: weicht ab ab "
-               "Zeile 3: die Gebühr ist nicht Netto weniger Brutto";
+               "Guthaben 0, fremde Währung 0; Summe: 23,50 €; Guthabenabgleich: stimmt";
         QTest::newRow("Netto without a fee books the difference")
             << Rows{"02.03.2025,08:00:00,Erika,Verkauf,EUR,25,,\"23,5\",\"33,5\""}
             << Bookings{buchung("02.03.2025", "2500", false, "Verkauf", "Erika"),
@@ -549,6 +556,26 @@ private slots:
         });
         QCOMPARE(recorder.calls, bookings);
         QCOMPARE(uebersicht.zusammenfassung(), zusammenfassung);
+    }
+
+    // Dollars that no euro row accounts for, too many to add up: the question still names
+    // them, as too much, rather than leave them out.
+    void asksAboutForeignMoneyTooLargeToAddUp()
+    {
+        Uebersicht uebersicht;
+        const auto store = storeOf({"Datum,Währung,Brutto,Netto", "1.1.2024,EUR,-5,-5",
+                                    "2.1.2024,USD,92233720368547758,92233720368547758",
+                                    "3.1.2024,USD,92233720368547758,92233720368547758"});
+        Recorder recorder;
+        buchung_erzeugen("Giro", store, recorder.lieferung(), {}, [&](const Uebersicht& u) {
+            uebersicht = u;
+            return false;
+        });
+        QCOMPARE(uebersicht.frage(),
+                 "2 Zeilen in fremder Währung (zu viel USD) haben keine Euro-Gegenbuchung und "
+                 "werden nicht gebucht; das Geld bleibt im PayPal-Guthaben dieser Währung. "
+                 "Trotzdem senden?");
+        QVERIFY(recorder.calls.isEmpty());
     }
 
     void findsTheTypeWhereEachLayoutPutsIt_data()

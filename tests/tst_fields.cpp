@@ -250,6 +250,11 @@ private slots:
         QTest::newRow("commas with quoted semicolons") << "Datum,\"a;b;c;d\",Brutto" << QChar(u',');
         QTest::newRow("as many of each") << "a;b,c" << QChar(u',');
         QTest::newRow("no separator at all") << "Datum" << QChar(u',');
+        QTest::newRow("tabs") << "Datum\tUhrzeit\tName\tBrutto" << QChar(u'\t');
+        QTest::newRow("tabs with commas in a title")
+            << "Datum\t\"Name, Vorname\"\tBrutto, brutto" << QChar(u'\t');
+        QTest::newRow("as many tabs as commas") << "a\tb,c" << QChar(u',');
+        QTest::newRow("as many tabs as semicolons") << "a\tb;c" << QChar(u';');
     }
 
     void tellsTheSeparatorFromTheHeader()

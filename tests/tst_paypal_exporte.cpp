@@ -176,7 +176,8 @@ private slots:
             << true;
 
         // An older download with cart details: "Transactionscode", item rows under their
-        // payment with "..." for fee, Netto and balance, and a fee written without its sign.
+        // payment with "..." for fee, Netto and balance, and its one fee written without its
+        // sign, as the whole file writes fees.
         QTest::newRow("older download with cart details")
             << "warenkorb-2015.csv"
             << QList<QStringList>{aus("12.05.2015", "3000", "Warenkorbzahlung gesendet",
@@ -186,9 +187,8 @@ private slots:
                                   aus("14.05.2015", "150", "Gebühr", "PayPal", "Schallplatte")}
             // -30 + 25 - 1,50; the balance goes 100,00 -> 93,50.
             << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 2, ohne Wirkung auf das "
-               "Guthaben 0, fremde Währung 0; Summe: -6,50 €; Guthabenabgleich: weicht ab ab "
-               "Zeile 5: die Gebühr ist nicht Netto weniger Brutto"
-            << true;
+               "Guthaben 0, fremde Währung 0; Summe: -6,50 €; Guthabenabgleich: stimmt"
+            << false;
 
         // A spreadsheet's re-save: semicolons, times without seconds or with a zone, 24:00,
         // the code's title in small letters; the dollar purchase is booked as its euro side.
@@ -204,6 +204,36 @@ private slots:
                "Guthaben 0, fremde Währung 2; Summe: -19,20 €; Guthabenabgleich: stimmt"
             << false;
     }
+
+    void readsWhatScriptsAndOlderDownloadsWrite_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QList<QStringList>>("bookings");
+        QTest::addColumn<QString>("zusammenfassung");
+        QTest::addColumn<bool>("ueberraschend");
+
+        // Titles and values separated by tabs; the related code, the last column, is empty,
+        // and one line has a tab after it as older layouts write a separator at the end.
+        QTest::newRow("tab-separated download")
+            << "tabulatorgetrennt.txt"
+            << QList<QStringList>{aus("01.03.2024", "350", "Handyzahlung", "Bäckerei Süß", ""),
+                                  ein("02.03.2024", "5000", "Website-Zahlung",
+                                      "Erika Mustermann, Köln", ""),
+                                  aus("02.03.2024", "178", "Gebühr", "PayPal", "")}
+            // -3,50 + 50 - 1,78; the balance goes 100,00 -> 144,72.
+            << "Buchungen: 3 (davon Gebühren: 1); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 44,72 €; Guthabenabgleich: stimmt"
+            << false;
+        // The byte-order mark stands inside the quotes of "Datum".
+        QTest::newRow("byte-order mark inside the first title's quotes")
+            << "bom-in-anfuehrungszeichen.csv"
+            << QList<QStringList>{aus("05.03.2024", "1200", "Website-Zahlung", "Jörg Müller", "")}
+            << "Buchungen: 1 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: -12,00 €; Guthabenabgleich: stimmt"
+            << false;
+    }
+
+    void readsWhatScriptsAndOlderDownloadsWrite() { booksEachLayout(); }
 
     void booksEachLayout()
     {

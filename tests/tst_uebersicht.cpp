@@ -269,6 +269,58 @@ private slots:
                "Guthaben 0, fremde Währung 3 (davon ohne Euro-Gegenbuchung 1: 10,00 CHF); Summe: "
                "5,00 €; Guthabenabgleich: weicht ab, das Euro-Guthaben ändert sich um 0,00 €";
 
+        // Zero, one and two: the singular is for one alone.
+        Uebersicht keine;
+        keine.abgleich = Abgleich::Stimmt;
+        QTest::newRow("no bookings")
+            << keine << false << "0 Buchungen über zusammen 0,00 € senden?"
+            << "Buchungen: 0 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 0,00 €; Guthabenabgleich: stimmt";
+        Uebersicht keineAbweichend = keine;
+        keineAbweichend.abgleich = Abgleich::WeichtAb;
+        keineAbweichend.guthabenAenderung = 500;
+        QTest::newRow("no bookings, the balance moves")
+            << keineAbweichend << true
+            << "Die 0 Buchungen ergeben zusammen 0,00 €, das Euro-Guthaben in der Datei ändert "
+               "sich aber um 5,00 €. Trotzdem senden?"
+            << "Buchungen: 0 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 0; Summe: 0,00 €; Guthabenabgleich: weicht ab, das "
+               "Euro-Guthaben ändert sich um 5,00 €";
+        Uebersicht zwei = keine;
+        zwei.buchungen = 2;
+        zwei.summe = 100;
+        QTest::newRow("two bookings") << zwei << false << "2 Buchungen über zusammen 1,00 € senden?"
+                                      << "Buchungen: 2 (davon Gebühren: 0); übersprungen: Memo "
+                                         "0, ohne Wirkung auf das Guthaben 0, fremde Währung 0; "
+                                         "Summe: 1,00 €; Guthabenabgleich: stimmt";
+
+        // A foreign sum too large to add up is named as such, and asked about.
+        Uebersicht zuViel;
+        zuViel.fremdeWaehrung = 2;
+        zuViel.ohneEuroSeite = {{"USD", 2, 0, true}};
+        QTest::newRow("foreign money too large to add up")
+            << zuViel << true
+            << "2 Zeilen in fremder Währung (zu viel USD) haben keine Euro-Gegenbuchung und "
+               "werden nicht gebucht; das Geld bleibt im PayPal-Guthaben dieser Währung. "
+               "Trotzdem senden?"
+            << "Buchungen: 0 (davon Gebühren: 0); übersprungen: Memo 0, ohne Wirkung auf das "
+               "Guthaben 0, fremde Währung 2 (davon ohne Euro-Gegenbuchung 2: zu viel USD); "
+               "Summe: 0,00 €; Guthabenabgleich: ohne Spalte „Guthaben“ nicht möglich";
+
+        // A booked row at which the balance stood still is counted apart.
+        Uebersicht stehend = gebrochen;
+        stehend.ohneBewegung = 1;
+        QTest::newRow("a booking at which the balance stood still")
+            << stehend << true
+            << "Die Buchungen folgen nicht dem Euro-Guthaben der Datei: Zeile 7 bucht -129,00 €, "
+               "das Guthaben ändert sich dort um 0,00 €; Zeile 9 bucht 5,00 €, das Guthaben "
+               "ändert sich dort um 6,00 €; Zeile 12: die Gebühr ist nicht Netto weniger "
+               "Brutto (und 2 weitere Stellen). Trotzdem senden?"
+            << "Buchungen: 12 (davon Gebühren: 2, ohne Bewegung des Guthabens: 1); übersprungen: "
+               "Memo 3, ohne Wirkung auf das Guthaben 1, fremde Währung 0; Summe: -1.234,56 €; "
+               "Guthabenabgleich: weicht ab ab Zeile 7: bucht -129,00 €, das Guthaben ändert sich "
+               "dort um 0,00 € (und 4 weitere Stellen)";
+
         Uebersicht ohneSpalte;
         ohneSpalte.buchungen = 1;
         ohneSpalte.summeZuGross = true;
