@@ -34,9 +34,9 @@ public:
     // Puts the rows of a stretch, given in the order that breaks ties, into the order of a
     // walk through their steps. `start` is the balance reached before the stretch; for the
     // earliest stretch there is none, and `danach` (the rows of the next stretch) tells
-    // where a round of steps must end. Returns the balance the walk starts from.
-    qint64 ordne(Zeilen zeilen, std::optional<qint64> start, Zeilen danach,
-                 std::vector<const Glied*>& ordnung)
+    // where a round of steps must end. Returns the balance the walk starts from; the order
+    // is then `ordnung()`, as places in `zeilen`.
+    qint64 ordne(Zeilen zeilen, std::optional<qint64> start, Zeilen danach)
     {
         knotenAnlegen(zeilen.size());
         const qsizetype m = zeilen.size();
@@ -62,7 +62,7 @@ public:
         m_folge.clear();
         if (von >= 0)
             gehe(von);
-        einschieben(von, zeilen, ordnung);
+        einschieben(von, zeilen);
         return von >= 0 ? m_werte[von] : zeilen.front()->nachher;
     }
 
@@ -168,19 +168,18 @@ private:
             a.ende = a.naechste;
         }
         m_kanten.resize(m_von.size());
-        m_platz.resize(m_von.size());
-        for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e) {
-            const int platz = m_ausgaenge[m_von[e]].ende++;
-            m_platz[e] = platz;
-            m_kanten[platz] = {m_nach[e], int(e)};
-        }
-        m_eingeschoben.assign(m_von.size(), 0);
+        for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e)
+            m_kanten[m_ausgaenge[m_von[e]].ende++] = {m_nach[e], int(e)};
         m_mitEinschub = false;
     }
 
-    bool verbraucht(qsizetype e) const
+    // Whether a walk has taken the row's step; kept up only once the first walk left rows.
+    bool verbraucht(qsizetype e) const { return m_genommen[e]; }
+
+    void genommenNachtragen(qsizetype ab)
     {
-        return !m_eingeschoben[e] && m_platz[e] < m_ausgaenge[m_von[e]].naechste;
+        for (qsizetype k = ab; k < qsizetype(m_folge.size()); ++k)
+            m_genommen[m_folge[k]] = 1;
     }
 
     // Hierholzer's walk from node `von` through every step it can reach, each taken once:
@@ -190,7 +189,7 @@ private:
     {
         m_stapel.clear();
         m_stapel.push_back({von, -1});
-        m_rueckwaerts.clear();
+        const qsizetype anfang = m_folge.size();
         while (!m_stapel.empty()) {
             Ausgaenge& a = m_ausgaenge[m_stapel.back().knoten];
             while (m_mitEinschub && a.naechste < a.ende &&
@@ -202,10 +201,10 @@ private:
                 const int e = m_stapel.back().kante;
                 m_stapel.pop_back();
                 if (e >= 0)
-                    m_rueckwaerts.push_back(e);
+                    m_folge.push_back(e); // backwards, turned round below
             }
         }
-        m_folge.insert(m_folge.end(), m_rueckwaerts.rbegin(), m_rueckwaerts.rend());
+        std::reverse(m_folge.begin() + anfang, m_folge.end());
     }
 
     // The rows the walk from the start does not take. One that ends at a balance the walk
@@ -213,16 +212,16 @@ private:
     // there: a step of nothing, named as such (a completed payment whose balance did not
     // move), and the walk goes on from where it was. The others go after the walk, each
     // further walk beginning at a break.
-    void einschieben(int von, Zeilen zeilen, std::vector<const Glied*>& ordnung)
+    void einschieben(int von, Zeilen zeilen)
     {
         const qsizetype m = zeilen.size();
-        ordnung.clear();
-        if (qsizetype(m_folge.size()) == m) { // every row on the walk, as in a correct export
-            ordnung.reserve(m);
-            for (const int e : m_folge)
-                ordnung.push_back(zeilen[e]);
+        m_mitOrdnung = qsizetype(m_folge.size()) != m;
+        if (!m_mitOrdnung) // every row on the walk, as in a correct export: the walk is the order
             return;
-        }
+        m_ordnung.clear();
+        m_genommen.assign(m, 0);
+        genommenNachtragen(0);
+        m_eingeschoben.assign(m, 0);
         const qsizetype knotenzahl = m_werte.size();
         constexpr qsizetype nie = -2;
         m_erstesMal.assign(knotenzahl, nie);
@@ -246,21 +245,29 @@ private:
         std::stable_sort(m_einschub.begin(), m_einschub.end(),
                          [](const Einschub& a, const Einschub& b) { return a.nach < b.nach; });
         const qsizetype weg = m_folge.size();
-        for (qsizetype e = 0; e < m; ++e)
-            if (!m_eingeschoben[e] && !verbraucht(e))
+        for (qsizetype e = 0; e < m; ++e) {
+            if (!m_eingeschoben[e] && !verbraucht(e)) {
+                const qsizetype bisher = m_folge.size();
                 gehe(m_von[e]);
+                genommenNachtragen(bisher);
+            }
+        }
 
         auto einschub = m_einschub.cbegin();
         for (qsizetype k = -1; k < weg; ++k) {
             if (k >= 0)
-                ordnung.push_back(zeilen[m_folge[k]]);
+                m_ordnung.push_back(m_folge[k]);
             for (; einschub != m_einschub.cend() && einschub->nach == k; ++einschub)
-                ordnung.push_back(zeilen[einschub->kante]);
+                m_ordnung.push_back(einschub->kante);
         }
-        for (qsizetype k = weg; k < qsizetype(m_folge.size()); ++k)
-            ordnung.push_back(zeilen[m_folge[k]]);
+        m_ordnung.insert(m_ordnung.end(), m_folge.begin() + weg, m_folge.end());
     }
 
+public:
+    // The rows of the stretch last ordered, as places in its `zeilen`, in the walk's order.
+    const std::vector<int>& ordnung() const { return m_mitOrdnung ? m_ordnung : m_folge; }
+
+private:
     // A step as the walk takes it: the node it leads to, and its row.
     struct Schritt
     {
@@ -285,10 +292,11 @@ private:
     std::vector<int> m_ueberschuss;     // steps out of a node less steps into it
     std::vector<Ausgaenge> m_ausgaenge; // each node's steps in m_kanten
     std::vector<Schritt> m_kanten;      // the steps, node by node
-    std::vector<int> m_platz;           // each step's place in m_kanten
     std::vector<Schritt> m_stapel;
-    std::vector<int> m_rueckwaerts;
     std::vector<int> m_folge;           // the rows of the walks, in order
+    std::vector<char> m_genommen;       // rows a walk has taken
+    std::vector<int> m_ordnung;         // the walks with the rows put in, where there are such
+    bool m_mitOrdnung = false;
     std::vector<qsizetype> m_erstesMal; // where the walk first stands at each node
     std::vector<char> m_eingeschoben;   // rows put in as a step of nothing
     bool m_mitEinschub = false;
@@ -308,12 +316,12 @@ public:
     // The earliest stretch, with the rows of the next one, which tell where it must end.
     void beginne(Strecke::Zeilen zeilen, Strecke::Zeilen danach)
     {
-        m_stand = m_strecke.ordne(zeilen, std::nullopt, danach, m_ordnung);
-        const Glied& erster = *m_ordnung.front();
+        m_stand = m_strecke.ordne(zeilen, std::nullopt, danach);
+        const Glied& erster = *zeilen[m_strecke.ordnung().front()];
         m_ergebnis.zuGross = erster.bucht != 0 && !differenz(erster.nachher, erster.bucht);
         m_ergebnis.anfang = m_ergebnis.zuGross ? 0 : m_stand;
-        for (const Glied* g : m_ordnung)
-            pruefe(*g);
+        for (const int e : m_strecke.ordnung())
+            pruefe(*zeilen[e]);
     }
 
     void folge(const Glied& g) { pruefe(g); }
@@ -321,9 +329,9 @@ public:
     // The rows of a stretch that time leaves unordered, after the balance reached so far.
     void folge(Strecke::Zeilen zeilen)
     {
-        m_strecke.ordne(zeilen, m_stand, {}, m_ordnung);
-        for (const Glied* g : m_ordnung)
-            pruefe(*g);
+        m_strecke.ordne(zeilen, m_stand, {});
+        for (const int e : m_strecke.ordnung())
+            pruefe(*zeilen[e]);
     }
 
     qint64 stand() const { return m_stand; }
@@ -349,7 +357,6 @@ private:
     const bool m_ohneVorzeichen;
     qint64 m_stand = 0;
     Strecke m_strecke;
-    std::vector<const Glied*> m_ordnung;
 };
 
 Guthabenkette::Ergebnis Guthabenkette::pruefe(bool gebuehrenOhneVorzeichen) const
