@@ -72,14 +72,25 @@ private:
         return differenz(g.nachher, g.bucht).value_or(g.nachher);
     }
 
-    // An open-addressing table from balance to node, sized for the stretch.
+    // An open-addressing table from balance to node, sized for the balances a correct
+    // stretch has (one more than its rows) and grown where there are more, so that it stays
+    // at most half full. Fresh memory costs as much as the walk itself: nothing is touched
+    // that the stretch does not need.
     void knotenAnlegen(qsizetype zeilen)
     {
         qsizetype groesse = 16;
-        while (groesse < 4 * (zeilen + 1))
+        while (groesse < 2 * (zeilen + 1))
             groesse *= 2;
         m_plaetze.assign(groesse, -1);
         m_werte.clear();
+        m_werte.reserve(2 * zeilen + 1);
+    }
+
+    void tabelleVergroessern()
+    {
+        m_plaetze.assign(2 * m_plaetze.size(), -1);
+        for (qsizetype k = 0; k < qsizetype(m_werte.size()); ++k)
+            m_plaetze[platzVon(m_werte[k])] = int(k);
     }
 
     // The place of a balance in the table: its node's, or the empty one where it would go.
@@ -95,11 +106,14 @@ private:
     int knoten(qint64 wert)
     {
         const std::size_t platz = platzVon(wert);
-        if (m_plaetze[platz] < 0) {
-            m_plaetze[platz] = int(m_werte.size());
-            m_werte.push_back(wert);
-        }
-        return m_plaetze[platz];
+        if (m_plaetze[platz] >= 0)
+            return m_plaetze[platz];
+        const int neu = int(m_werte.size());
+        m_plaetze[platz] = neu;
+        m_werte.push_back(wert);
+        if (2 * m_werte.size() > m_plaetze.size())
+            tabelleVergroessern();
+        return neu;
     }
 
     int finde(qint64 wert) const { return m_plaetze[platzVon(wert)]; }
@@ -188,6 +202,8 @@ private:
     void gehe(int von)
     {
         m_stapel.clear();
+        m_stapel.reserve(m_von.size() + 1);
+        m_folge.reserve(m_von.size());
         m_stapel.push_back({von, -1});
         const qsizetype anfang = m_folge.size();
         while (!m_stapel.empty()) {
