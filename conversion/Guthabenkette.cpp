@@ -93,11 +93,17 @@ private:
             m_plaetze[platzVon(m_werte[k])] = int(k);
     }
 
+    // Where a balance's search in the table begins.
+    std::size_t heim(qint64 wert) const
+    {
+        return (quint64(wert) * 0x9E3779B97F4A7C15ull) >> 17 & (m_plaetze.size() - 1);
+    }
+
     // The place of a balance in the table: its node's, or the empty one where it would go.
     std::size_t platzVon(qint64 wert) const
     {
         const std::size_t maske = m_plaetze.size() - 1;
-        std::size_t platz = (quint64(wert) * 0x9E3779B97F4A7C15ull) >> 17 & maske;
+        std::size_t platz = heim(wert);
         while (m_plaetze[platz] >= 0 && m_werte[m_plaetze[platz]] != wert)
             platz = (platz + 1) & maske;
         return platz;
@@ -169,21 +175,35 @@ private:
     }
 
     // The steps out of each node, in the order that breaks ties.
+    // Each node has a run of places, one for each step out of it (one where there is none),
+    // and is named by its first place for the walk: there lie both the node's next unused
+    // step and, for a node with one step out as most have, that step itself, so a step of the
+    // walk reads one place in memory, not a node and then its step.
     void kantenOrdnen()
     {
-        const qsizetype knotenzahl = m_werte.size();
-        m_ausgaenge.assign(knotenzahl, {0, 0});
+        // The excess of each node is not needed any more: its memory, touched already, holds
+        // the first places (fresh memory costs about as much as the walk itself).
+        m_anfang.swap(m_ueberschuss);
+        std::vector<int>& anfang = m_anfang;
+        anfang.assign(m_werte.size(), 0);
         for (const int v : m_von)
-            ++m_ausgaenge[v].ende;
+            ++anfang[v];
         int summe = 0;
-        for (Ausgaenge& a : m_ausgaenge) {
-            a.naechste = summe;
-            summe += a.ende;
-            a.ende = a.naechste;
+        for (int& a : anfang) {
+            const int schritte = a;
+            a = summe;
+            summe += std::max(schritte, 1);
         }
-        m_kanten.resize(m_von.size());
-        for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e)
-            m_kanten[m_ausgaenge[m_von[e]].ende++] = {m_nach[e], int(e)};
+        m_plaetzeDesGangs.resize(summe);
+        for (const int a : anfang) {
+            m_plaetzeDesGangs[a].naechste = a;
+            m_plaetzeDesGangs[a].ende = a;
+        }
+        for (qsizetype e = 0; e < qsizetype(m_von.size()); ++e) {
+            const int platz = m_plaetzeDesGangs[anfang[m_von[e]]].ende++;
+            m_plaetzeDesGangs[platz].ziel = anfang[m_nach[e]];
+            m_plaetzeDesGangs[platz].kante = int(e);
+        }
         m_mitEinschub = false;
     }
 
@@ -204,15 +224,16 @@ private:
         m_stapel.clear();
         m_stapel.reserve(m_von.size() + 1);
         m_folge.reserve(m_von.size());
-        m_stapel.push_back({von, -1});
+        m_stapel.push_back({m_anfang[von], -1});
         const qsizetype anfang = m_folge.size();
         while (!m_stapel.empty()) {
-            Ausgaenge& a = m_ausgaenge[m_stapel.back().knoten];
+            Platz& a = m_plaetzeDesGangs[m_stapel.back().platz];
             while (m_mitEinschub && a.naechste < a.ende &&
-                   m_eingeschoben[m_kanten[a.naechste].kante])
+                   m_eingeschoben[m_plaetzeDesGangs[a.naechste].kante])
                 ++a.naechste;
             if (a.naechste < a.ende) {
-                m_stapel.push_back(m_kanten[a.naechste++]);
+                const Platz& schritt = m_plaetzeDesGangs[a.naechste++];
+                m_stapel.push_back({schritt.ziel, schritt.kante});
             } else {
                 const int e = m_stapel.back().kante;
                 m_stapel.pop_back();
@@ -284,15 +305,18 @@ public:
     const std::vector<int>& ordnung() const { return m_mitOrdnung ? m_ordnung : m_folge; }
 
 private:
-    // A step as the walk takes it: the node it leads to, and its row.
+    // A step as the walk takes it: the first place of the node it leads to, and its row.
     struct Schritt
     {
-        int knoten;
+        int platz;
         int kante;
     };
-    // The steps out of a node: the next unused one and the end of them in m_kanten.
-    struct Ausgaenge
+    // A place of the walk: a step out of a node (the first place of the node it leads to, and
+    // its row) and, at a node's first place, where its unused steps begin and end.
+    struct Platz
     {
+        int ziel;
+        int kante;
         int naechste;
         int ende;
     };
@@ -306,8 +330,8 @@ private:
     std::vector<qint64> m_werte;        // the balance of each node
     std::vector<int> m_von, m_nach;     // each row's step, from node to node
     std::vector<int> m_ueberschuss;     // steps out of a node less steps into it
-    std::vector<Ausgaenge> m_ausgaenge; // each node's steps in m_kanten
-    std::vector<Schritt> m_kanten;      // the steps, node by node
+    std::vector<int> m_anfang;          // each node's first place in m_plaetzeDesGangs
+    std::vector<Platz> m_plaetzeDesGangs; // the steps, node by node
     std::vector<Schritt> m_stapel;
     std::vector<int> m_folge;           // the rows of the walks, in order
     std::vector<char> m_genommen;       // rows a walk has taken
