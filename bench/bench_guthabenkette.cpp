@@ -2,6 +2,11 @@
 // same rows a second apart: the walk through a stretch that time leaves open should cost
 // about what following the rows one by one does (at most twice as much). Then the same for a
 // whole check and construction of a generated export, as a send does it.
+//
+// Each check of the chain starts on memory handed back to the system, as the one check of
+// an opened file does. Left to itself, the allocator keeps the freed memory of a check that
+// needs little and gives back that of one that needs more, and the two cases would be
+// measured one on warm memory and the other on fresh.
 #include "ExportGenerator.h"
 #include "ExportReader.h"
 #include "Guthabenkette.h"
@@ -10,6 +15,8 @@
 #include <QBuffer>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +51,9 @@ std::vector<Kettenzeile> verlauf(std::int64_t zeilen)
 void pruefeKette(benchmark::State& state, const std::vector<Kettenzeile>& zeilen, bool eineSekunde)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         Guthabenkette kette;
         qint64 sekunde = 0;
         for (const Kettenzeile& z : zeilen)
