@@ -360,8 +360,7 @@ public:
         const Glied& erster = *zeilen[m_strecke.ordnung().front()];
         m_ergebnis.zuGross = erster.bucht != 0 && !differenz(erster.nachher, erster.bucht);
         m_ergebnis.anfang = m_ergebnis.zuGross ? 0 : m_stand;
-        for (const int e : m_strecke.ordnung())
-            pruefe(*zeilen[e]);
+        pruefeInOrdnung(zeilen);
     }
 
     void folge(const Glied& g) { pruefe(g); }
@@ -370,13 +369,26 @@ public:
     void folge(Strecke::Zeilen zeilen)
     {
         m_strecke.ordne(zeilen, m_stand, {});
-        for (const int e : m_strecke.ordnung())
-            pruefe(*zeilen[e]);
+        pruefeInOrdnung(zeilen);
     }
 
     qint64 stand() const { return m_stand; }
 
 private:
+    // The rows of a stretch in the walk's order, which jumps through the file: each row is
+    // asked for some rows ahead, so that its reading overlaps with the rows in between.
+    void pruefeInOrdnung(Strecke::Zeilen zeilen)
+    {
+        constexpr qsizetype vorlauf = 8;
+        const std::vector<int>& ordnung = m_strecke.ordnung();
+        const qsizetype m = ordnung.size();
+        for (qsizetype k = 0; k < m; ++k) {
+            if (k + vorlauf < m)
+                __builtin_prefetch(zeilen[ordnung[k + vorlauf]]);
+            pruefe(*zeilen[ordnung[k]]);
+        }
+    }
+
     void pruefe(const Glied& g)
     {
         const bool gebuehrWiderspricht =
