@@ -3,10 +3,10 @@
 // about what following the rows one by one does (at most twice as much). Then the same for a
 // whole check and construction of a generated export, as a send does it.
 //
-// Each check of the chain starts on memory handed back to the system, as the one check of
-// an opened file does. Left to itself, the allocator keeps the freed memory of a check that
-// needs little and gives back that of one that needs more, and the two cases would be
-// measured one on warm memory and the other on fresh.
+// Each check of the chain starts on memory handed back to the system (with glibc), as the
+// one check of an opened file does. Left to itself, the allocator keeps the freed memory of
+// a check that needs little and gives back that of one that needs more, and the two cases
+// would be measured one on warm memory and the other on fresh.
 #include "ExportGenerator.h"
 #include "ExportReader.h"
 #include "Guthabenkette.h"
@@ -16,12 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -51,9 +53,11 @@ std::vector<Kettenzeile> verlauf(std::int64_t zeilen)
 void pruefeKette(benchmark::State& state, const std::vector<Kettenzeile>& zeilen, bool eineSekunde)
 {
     for (auto _ : state) {
+#if defined(__GLIBC__) // elsewhere the allocator is left as it is
         state.PauseTiming();
         malloc_trim(0);
         state.ResumeTiming();
+#endif
         Guthabenkette kette;
         qint64 sekunde = 0;
         for (const Kettenzeile& z : zeilen)
