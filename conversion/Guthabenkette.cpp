@@ -93,17 +93,11 @@ private:
             m_plaetze[platzVon(m_werte[k])] = int(k);
     }
 
-    // Where a balance's search in the table begins.
-    std::size_t heim(qint64 wert) const
-    {
-        return (quint64(wert) * 0x9E3779B97F4A7C15ull) >> 17 & (m_plaetze.size() - 1);
-    }
-
     // The place of a balance in the table: its node's, or the empty one where it would go.
     std::size_t platzVon(qint64 wert) const
     {
         const std::size_t maske = m_plaetze.size() - 1;
-        std::size_t platz = heim(wert);
+        std::size_t platz = (quint64(wert) * 0x9E3779B97F4A7C15ull) >> 17 & maske;
         while (m_plaetze[platz] >= 0 && m_werte[m_plaetze[platz]] != wert)
             platz = (platz + 1) & maske;
         return platz;
@@ -174,11 +168,11 @@ private:
         return m_von.front();
     }
 
-    // The steps out of each node, in the order that breaks ties.
-    // Each node has a run of places, one for each step out of it (one where there is none),
-    // and is named by its first place for the walk: there lie both the node's next unused
-    // step and, for a node with one step out as most have, that step itself, so a step of the
-    // walk reads one place in memory, not a node and then its step.
+    // The steps out of each node, in the order that breaks ties. Each node has a run of
+    // places, one for each step out of it (one where there is none), and is named by its
+    // first place for the walk: there lie both the node's next unused step and, for a node
+    // with one step out as most have, that step itself, so a step of the walk reads one
+    // place in memory, not a node and then its step.
     void kantenOrdnen()
     {
         // The excess of each node is not needed any more: its memory, touched already, holds
