@@ -3,10 +3,10 @@
 // booking record as a CSV row to standard output instead of handing it to the booking script,
 // and after them one line on standard error of what was booked, skipped and added up.
 
+#include "Buchungsplan.h"
 #include "CsvRow.h"
 #include "ExportReader.h"
 #include "Uebergabeprotokoll.h"
-#include "buchung_erzeugen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,21 +62,23 @@ private:
     QByteArray m_buffer;
 };
 
-// How many of the bookings the record of what was handed over knows for the account; it is
-// only read. Without a record file nothing was handed over, and no keys need be made.
+// How many of the plan's bookings the record of what was handed over knows for the account;
+// it is only read. Without a record file nothing was handed over, and no keys need be made.
 class Vorgeschichtsfrage
 {
 public:
-    explicit Vorgeschichtsfrage(const QString& kontoname) : m_kontoname(kontoname)
+    Vorgeschichtsfrage(const QString& kontoname, const Buchungsplan& plan)
     {
-        if (QFileInfo::exists(Uebergabeprotokoll::standardPfad()))
-            m_auswahl.waehle = [this](const QList<Schluessel>& schluessel) {
-                nachschlagen(schluessel);
-                return QList<bool>();
-            };
+        if (!QFileInfo::exists(Uebergabeprotokoll::standardPfad()))
+            return;
+        try {
+            const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
+                                               Uebergabeprotokoll::Zugriff::NurLesen);
+            m_v = protokoll.nachschlagen(kontoname, plan.schluessel());
+        } catch (const ProtokollFehler& fehler) {
+            m_fehler = fehler.message();
+        }
     }
-
-    const Auswahl& auswahl() const { return m_auswahl; }
 
     // "; schon übergeben an dieses Konto: 12 (davon ungewiss: 1)"
     QString teilDerZusammenfassung() const
@@ -93,19 +95,6 @@ public:
     const QString& fehler() const { return m_fehler; }
 
 private:
-    void nachschlagen(const QList<Schluessel>& schluessel)
-    {
-        try {
-            const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
-                                               Uebergabeprotokoll::Zugriff::NurLesen);
-            m_v = protokoll.nachschlagen(m_kontoname, schluessel);
-        } catch (const ProtokollFehler& fehler) {
-            m_fehler = fehler.message();
-        }
-    }
-
-    QString m_kontoname;
-    Auswahl m_auswahl;
     Vorgeschichte m_v;
     QString m_fehler;
 };
@@ -133,18 +122,12 @@ int main(int argc, char** argv)
 
     try {
         const Zeilenspeicher store = readExport(path);
+        const Buchungsplan plan(kontoname, store);
+        const Vorgeschichtsfrage vorgeschichte(kontoname, plan);
         Output output(titleLine);
-        Uebersicht uebersicht;
-        const Vorgeschichtsfrage vorgeschichte(kontoname);
-        buchung_erzeugen(
-            kontoname, store, [&](const Buchungssatz& satz) { output.append(satz); }, {},
-            [&uebersicht](const Uebersicht& vorab) {
-                uebersicht = vorab;
-                return true;
-            },
-            uebergabegrenzen(), vorgeschichte.auswahl());
+        plan.uebergib([&](const Buchungssatz& satz) { output.append(satz); });
         output.flush();
-        printError(uebersicht.zusammenfassung() + vorgeschichte.teilDerZusammenfassung());
+        printError(plan.uebersicht().zusammenfassung() + vorgeschichte.teilDerZusammenfassung());
         if (!vorgeschichte.fehler().isEmpty())
             printError(vorgeschichte.fehler());
         // Done. Ending here leaves the store's memory to the system, which takes it back at
