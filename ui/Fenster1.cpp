@@ -1,5 +1,6 @@
 #include "Fenster1.h"
 
+#include "Buchungsfenster.h"
 #include "DeliveryError.h"
 #include "Dialogs.h"
 #include "Einstellungen.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <limits>
 
@@ -126,6 +128,51 @@ Fenster1::Fenster1(Dialogs& dialogs, Lieferung lieferung)
                 if (sharedWindow == this)
                     ueberZeigen();
             });
+    connect(menu->findChild<QAction*>(QStringLiteral("FileBuchungen")), &QAction::triggered, this,
+            [this] {
+                if (sharedWindow == this)
+                    buchungenZeigen();
+            });
+    // The marks in the list are per account: once the typing pauses, the list follows the
+    // name. Planning a large export on every key would make typing stall.
+    m_kontonameGetippt = new QTimer(this);
+    m_kontonameGetippt->setSingleShot(true);
+    m_kontonameGetippt->setInterval(300);
+    connect(m_kontonameGetippt, &QTimer::timeout, this, &Fenster1::buchungenNachziehen);
+    connect(ed_Kontoname(), &QLineEdit::textChanged, m_kontonameGetippt,
+            qOverload<>(&QTimer::start));
+}
+
+void Fenster1::buchungenZeigen()
+{
+    meldeFehler([this] {
+        zeigeBuchungen();
+        m_buchungen->show();
+        m_buchungen->raise();
+        m_buchungen->activateWindow();
+    });
+}
+
+void Fenster1::zeigeBuchungen()
+{
+    if (!m_buchungen)
+        m_buchungen = std::make_unique<Buchungsfenster>();
+    if (m_f.isEmpty())
+        m_buchungen->leeren();
+    else
+        m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text());
+}
+
+void Fenster1::buchungenNachziehen()
+{
+    if (!m_buchungen || !m_buchungen->isVisible() || m_sendetGerade)
+        return;
+    meldeFehler([this] {
+        if (m_f.isEmpty())
+            m_buchungen->leeren();
+        else
+            m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text());
+    });
 }
 
 void Fenster1::hilfeZeigen()
@@ -286,6 +333,9 @@ void Fenster1::closeEvent(QCloseEvent* event)
 {
     if (!m_sendetGerade) {
         QMainWindow::closeEvent(event);
+        // The list belongs to this window's file; it goes with it.
+        if (event->isAccepted() && m_buchungen)
+            m_buchungen->close();
         return;
     }
     // Qt's quit command comes here too, by closing every window: the send stops first, the
@@ -312,6 +362,8 @@ void Fenster1::btn_save_Action()
     m_anhaltenVerlangt = false;
     meldeFehler([this] { senden(); });
     m_sendetGerade = false;
+    // What was handed over is marked so in the list now.
+    buchungenNachziehen();
     erledigeWasWaehrendDesSendensVerlangtWurde();
 }
 
@@ -475,6 +527,18 @@ void Fenster1::dateiUebernehmen()
     merkeOrdner(QFileInfo(m_f).absolutePath());
     StaticText3()->setText(QFileInfo(m_f).fileName());
     Laden();
+    if (m_f.isEmpty())
+        return;
+    // The list opens beside the window without taking the keys from it: the user may be about
+    // to type the account name, and a key meant for the main window must reach it.
+    meldeFehler([this] {
+        zeigeBuchungen();
+        if (!m_buchungen->isVisible()) {
+            m_buchungen->setAttribute(Qt::WA_ShowWithoutActivating);
+            m_buchungen->show();
+            m_buchungen->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+    });
 }
 
 void Fenster1::Laden()
@@ -485,6 +549,9 @@ void Fenster1::Laden()
         // A large export takes a few seconds; the cursor says that something is happening.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        // The list reads the store it shows: it lets go before the store changes.
+        if (m_buchungen)
+            m_buchungen->leeren();
         try {
             m_zeilen = readExport(m_f);
         } catch (...) {
