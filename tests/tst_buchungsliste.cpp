@@ -177,6 +177,41 @@ private slots:
         QCOMPARE(fenster->liste()->rowCount(), 7);
     }
 
+    // While a send runs the ticks stay: neither Space nor a click on a tick changes them.
+    void ticksAreLockedDuringASend()
+    {
+        FreshDataFolder daten;
+        QTemporaryDir dir;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        dialogs.nextFiles = {writeFixture(dir, gemischt)};
+        window.btn_datei_Action();
+        Buchungsfenster* fenster = window.buchungsfenster();
+        Buchungsliste& liste = *fenster->liste();
+        const QList<bool> vorher{true, true, true, true, true};
+        QCOMPARE(liste.haken(), vorher);
+        // The memo and the foreign row have no tick; a fee line has its booking's.
+        QCOMPARE(liste.flags(liste.index(2, Buchungsliste::Zeile)) & Qt::ItemIsUserCheckable,
+                 Qt::ItemFlags());
+        QVERIFY(!liste.data(liste.index(3, Buchungsliste::Zeile), Qt::CheckStateRole).isValid());
+
+        liste.setGesperrt(true);
+        fenster->tabelle()->selectRow(0);
+        QTest::keyClick(fenster->tabelle(), Qt::Key_Space);
+        QVERIFY(!liste.setData(liste.index(4, Buchungsliste::Zeile), Qt::Unchecked,
+                               Qt::CheckStateRole));
+        QCOMPARE(liste.flags(liste.index(0, Buchungsliste::Zeile)) & Qt::ItemIsUserCheckable,
+                 Qt::ItemFlags());
+        QCOMPARE(liste.haken(), vorher);
+
+        liste.setGesperrt(false);
+        QTest::keyClick(fenster->tabelle(), Qt::Key_Space);
+        // The booking and its fee go together.
+        QCOMPARE(liste.haken(), (QList<bool>{false, false, true, true, true}));
+        QCOMPARE(liste.data(liste.index(1, Buchungsliste::Zeile), Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+    }
+
     void aFileTheSendWouldRefuseShowsWhy()
     {
         FreshDataFolder daten;

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@ Buchungsfenster::Buchungsfenster(QWidget* parent)
     const int breiten[] = {6, 18, 16, 18, 13, 30, 22, 30};
     for (int s = 0; s < Buchungsliste::Spaltenzahl; ++s)
         m_tabelle->setColumnWidth(s, breiten[s] * zeichen);
+    m_tabelle->installEventFilter(this);
     m_zusammenfassung->setObjectName(QStringLiteral("zusammenfassung"));
     m_zusammenfassung->setWordWrap(true);
     m_zusammenfassung->setTextFormat(Qt::PlainText);
@@ -43,6 +45,31 @@ Buchungsfenster::Buchungsfenster(QWidget* parent)
     resize(170 * zeichen, 480);
 }
 
+bool Buchungsfenster::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabelle && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Space: {
+            QList<int> zeilen;
+            for (const QModelIndex& index : m_tabelle->selectionModel()->selectedRows())
+                zeilen.append(index.row());
+            std::sort(zeilen.begin(), zeilen.end());
+            m_liste->umschalten(zeilen);
+            return true;
+        }
+        // No key in the list reaches the send; Return would otherwise go on to a default
+        // button.
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Buchungsfenster::leeren()
 {
     m_liste->zeige(nullptr);
@@ -52,6 +79,7 @@ void Buchungsfenster::leeren()
 void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontoname)
 {
     leeren();
+    m_kontoname = kontoname;
     std::shared_ptr<const Buchungsplan> plan;
     try {
         plan = std::make_shared<const Buchungsplan>(kontoname, store);

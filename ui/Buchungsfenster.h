@@ -26,11 +26,19 @@ public:
     // Shows nothing: the store it showed is about to change.
     void leeren();
 
+    // The account name the list was made for.
+    const QString& kontoname() const { return m_kontoname; }
+
     Buchungsliste* liste() const { return m_liste; }
     QTableView* tabelle() const { return m_tabelle; }
     QLabel* zusammenfassung() const { return m_zusammenfassung; }
 
+protected:
+    // Space ticks and unticks the selected rows; Return does nothing in the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QString m_kontoname;
     Buchungsliste* m_liste;
     QTableView* m_tabelle;
     QLabel* m_zusammenfassung;

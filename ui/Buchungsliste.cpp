@@ -40,6 +40,7 @@ void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
     m_plan = std::move(plan);
     m_zeilen.clear();
     m_stand.clear();
+    m_geaendert = false;
     m_schon = stand.size() - stand.count(Uebergabestand::Neu);
     m_ungewiss = stand.count(Uebergabestand::Ungewiss);
     if (m_plan) {
@@ -54,7 +55,8 @@ void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
             if (gebucht && nummer < stand.size())
                 s = stand.at(nummer);
             nummer += gebucht ? 1 : 0;
-            m_stand.append(char(s));
+            // Ticked at first: what was never handed over to this account.
+            m_stand.append(char(char(s) | (gebucht && s == Uebergabestand::Neu ? hakenBit : 0)));
         };
         for (qsizetype z = 0; z < m_plan->zeilen() && m_zeilen.size() < grenze; ++z) {
             const bool gebucht = m_plan->gebucht(z);
@@ -89,7 +91,7 @@ QString Buchungsliste::standText(int zeile) const
     const qsizetype z = planzeile(zeile);
     if (!m_plan->gebucht(z))
         return grundText(m_plan->befund(z));
-    switch (Uebergabestand(m_stand.at(zeile))) {
+    switch (Uebergabestand(m_stand.at(zeile) & ~hakenBit)) {
     case Uebergabestand::Neu:
         return QStringLiteral("neu");
     case Uebergabestand::Uebergeben:
@@ -104,8 +106,13 @@ QString Buchungsliste::standText(int zeile) const
 
 QVariant Buchungsliste::data(const QModelIndex& index, int role) const
 {
-    if (!m_plan || !index.isValid() || index.row() >= m_zeilen.size() ||
-        (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::TextAlignmentRole))
+    if (!m_plan || !index.isValid() || index.row() >= m_zeilen.size())
+        return {};
+    if (role == Qt::CheckStateRole)
+        return index.column() == Zeile && gebucht(index.row())
+                   ? QVariant(angehakt(index.row()) ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::TextAlignmentRole)
         return {};
     if (role == Qt::TextAlignmentRole)
         return index.column() == Betrag || index.column() == Zeile
@@ -154,4 +161,101 @@ QString Buchungsliste::zusammenfassung() const
             text += QStringLiteral(" (davon ungewiss: %1)").arg(m_ungewiss);
     }
     return text;
+}
+
+bool Buchungsliste::gebucht(int zeile) const
+{
+    return istGebuehr(zeile) || m_plan->gebucht(planzeile(zeile));
+}
+
+bool Buchungsliste::angehakt(int zeile) const
+{
+    return (m_stand.at(zeile) & hakenBit) != 0;
+}
+
+void Buchungsliste::hakenSetzen(int zeile, bool haken)
+{
+    m_stand[zeile] = char(haken ? (m_stand.at(zeile) | hakenBit) : (m_stand.at(zeile) & ~hakenBit));
+}
+
+void Buchungsliste::setzeHaken(const QList<int>& zeilen, bool haken)
+{
+    if (m_gesperrt)
+        return;
+    for (const int zeile : zeilen) {
+        if (zeile < 0 || zeile >= m_zeilen.size() || !gebucht(zeile))
+            continue;
+        // The booking's line, and its fee's right under it.
+        const int erste = istGebuehr(zeile) ? zeile - 1 : zeile;
+        const int letzte = erste + 1 < m_zeilen.size() && istGebuehr(erste + 1) ? erste + 1 : erste;
+        m_geaendert = m_geaendert || angehakt(erste) != haken;
+        for (int z = erste; z <= letzte; ++z)
+            hakenSetzen(z, haken);
+        emit dataChanged(index(erste, Zeile), index(letzte, Zeile), {Qt::CheckStateRole});
+    }
+}
+
+void Buchungsliste::umschalten(const QList<int>& zeilen)
+{
+    for (const int zeile : zeilen) {
+        if (zeile >= 0 && zeile < m_zeilen.size() && gebucht(zeile)) {
+            setzeHaken(zeilen, !angehakt(zeile));
+            return;
+        }
+    }
+}
+
+void Buchungsliste::uebernimmHaken(const QList<bool>& haken)
+{
+    qsizetype nummer = 0;
+    for (int zeile = 0; zeile < m_zeilen.size() && nummer < haken.size(); ++zeile)
+        if (gebucht(zeile))
+            hakenSetzen(zeile, haken.at(nummer++));
+    m_geaendert = true;
+    if (!m_zeilen.isEmpty())
+        emit dataChanged(index(0, Zeile), index(int(m_zeilen.size()) - 1, Zeile),
+                         {Qt::CheckStateRole});
+}
+
+QList<bool> Buchungsliste::haken() const
+{
+    QList<bool> haken;
+    if (!m_plan)
+        return haken;
+    for (int zeile = 0; zeile < m_zeilen.size(); ++zeile)
+        if (gebucht(zeile))
+            haken.append(angehakt(zeile));
+    return haken;
+}
+
+qsizetype Buchungsliste::angehakteBuchungen() const
+{
+    return haken().count(true);
+}
+
+void Buchungsliste::setGesperrt(bool gesperrt)
+{
+    m_gesperrt = gesperrt;
+    if (!m_zeilen.isEmpty())
+        emit dataChanged(index(0, Zeile), index(int(m_zeilen.size()) - 1, Zeile),
+                         {Qt::CheckStateRole});
+}
+
+Qt::ItemFlags Buchungsliste::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == Zeile && gebucht(index.row()) && !m_gesperrt)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool Buchungsliste::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != Zeile ||
+        !gebucht(index.row()) || m_gesperrt)
+        return false;
+    setzeHaken({index.row()}, value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
 }

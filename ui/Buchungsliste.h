@@ -41,9 +41,35 @@ public:
     void zeige(std::shared_ptr<const Buchungsplan> plan, const QList<Uebergabestand>& stand = {});
     const Buchungsplan* plan() const { return m_plan.get(); }
 
+    // The ticks, one per booking (a fee line shows its booking's): at first the new bookings
+    // are ticked, those handed over before or uncertain are not. A send takes exactly the
+    // ticked ones.
+    bool angehakt(int zeile) const;
+    // Ticks or unticks the bookings of these lines (lines of rows that book nothing are passed
+    // over); the fee follows its booking.
+    void setzeHaken(const QList<int>& zeilen, bool haken);
+    // Space on the selected lines: all of their bookings take the opposite of the first one's
+    // tick, so a mixed selection ends alike.
+    void umschalten(const QList<int>& zeilen);
+    // The ticks in hand-off order, a fee's beside its booking's; empty without a plan.
+    QList<bool> haken() const;
+    // Whether the user changed a tick since the list was shown: only then do the ticks
+    // choose what a send hands over. Left as they came, they say what the send does anyway
+    // (the new bookings), and the send asks as it always did.
+    bool hakenGeaendert() const { return m_geaendert; }
+    // Sets the ticks the user chose for another account's list of the same file, in hand-off
+    // order, as chosen by the user.
+    void uebernimmHaken(const QList<bool>& haken);
+    qsizetype angehakteBuchungen() const;
+    // While a send runs, no tick changes.
+    void setGesperrt(bool gesperrt);
+    bool gesperrt() const { return m_gesperrt; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -57,9 +83,17 @@ public:
     QString zusammenfassung() const;
 
 private:
+    bool gebucht(int zeile) const;
+    void hakenSetzen(int zeile, bool haken);
+
+    // The bit of a line's byte that holds its booking's tick; below it, the Uebergabestand.
+    static constexpr char hakenBit = char(0x40);
+
     std::shared_ptr<const Buchungsplan> m_plan;
-    QList<quint32> m_zeilen;  // per list line: the plan's row times two, plus one for a fee
-    QByteArray m_stand;       // per list line: the Uebergabestand of its booking
+    QList<quint32> m_zeilen; // per list line: the plan's row times two, plus one for a fee
+    QByteArray m_stand;      // per list line: the Uebergabestand of its booking, and its tick
+    bool m_gesperrt = false;
+    bool m_geaendert = false;
     qsizetype m_schon = 0;    // bookings the record knows
     qsizetype m_ungewiss = 0; // of them uncertain
 };

@@ -1,6 +1,7 @@
 #include "Fenster1.h"
 
 #include "Buchungsfenster.h"
+#include "Buchungsliste.h"
 #include "DeliveryError.h"
 #include "Dialogs.h"
 #include "Einstellungen.h"
@@ -138,7 +139,7 @@ Fenster1::Fenster1(Dialogs& dialogs, Lieferung lieferung)
     m_kontonameGetippt = new QTimer(this);
     m_kontonameGetippt->setSingleShot(true);
     m_kontonameGetippt->setInterval(300);
-    connect(m_kontonameGetippt, &QTimer::timeout, this, &Fenster1::buchungenNachziehen);
+    connect(m_kontonameGetippt, &QTimer::timeout, this, &Fenster1::kontonameNachziehen);
     connect(ed_Kontoname(), &QLineEdit::textChanged, m_kontonameGetippt,
             qOverload<>(&QTimer::start));
 }
@@ -161,6 +162,27 @@ void Fenster1::zeigeBuchungen()
         m_buchungen->leeren();
     else
         m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text());
+}
+
+void Fenster1::kontonameNachziehen()
+{
+    if (!m_sendetGerade)
+        listeFuerKontoname();
+}
+
+void Fenster1::listeFuerKontoname()
+{
+    if (!m_buchungen)
+        return;
+    meldeFehler([this] {
+        // The same file, so the same bookings in the same order: what the user ticked means
+        // the same bookings for the other account.
+        const Buchungsliste& liste = *m_buchungen->liste();
+        const QList<bool> haken = liste.hakenGeaendert() ? liste.haken() : QList<bool>();
+        zeigeBuchungen();
+        if (!haken.isEmpty())
+            m_buchungen->liste()->uebernimmHaken(haken);
+    });
 }
 
 void Fenster1::buchungenNachziehen()
@@ -360,7 +382,12 @@ void Fenster1::btn_save_Action()
         return;
     m_sendetGerade = true;
     m_anhaltenVerlangt = false;
+    // The ticks chose what goes; while it goes, they stay as they were.
+    if (m_buchungen)
+        m_buchungen->liste()->setGesperrt(true);
     meldeFehler([this] { senden(); });
+    if (m_buchungen)
+        m_buchungen->liste()->setGesperrt(false);
     m_sendetGerade = false;
     // What was handed over is marked so in the list now.
     buchungenNachziehen();
@@ -376,6 +403,22 @@ void Fenster1::senden()
     if (m_f.isEmpty() || !QFileInfo::exists(m_f)) {
         melde(QStringLiteral("Zuerst Datei auswählen"));
         return;
+    }
+
+    if (m_buchungen) {
+        // The list shows the marks of the account typed, and its ticks are meant for that one.
+        if (m_buchungen->kontoname() != ed_Kontoname()->text()) {
+            m_kontonameGetippt->stop();
+            m_buchungen->liste()->setGesperrt(false);
+            listeFuerKontoname();
+            m_buchungen->liste()->setGesperrt(true);
+        }
+        const Buchungsliste& liste = *m_buchungen->liste();
+        if (liste.plan() && liste.hakenGeaendert() && liste.angehakteBuchungen() == 0) {
+            melde(QStringLiteral("In der Liste „Buchungen“ ist keine Buchung angehakt; es wurde "
+                                 "nichts übergeben."));
+            return;
+        }
     }
 
     Sendung sendung;
@@ -586,6 +629,11 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
             merkeKontoname(kontoname);
     });
     SendRecord aufzeichnung(kontoname);
+    // Once the user changed a tick in the list, the ticks choose the bookings; otherwise all
+    // are meant, as ever, and the question before sending again chooses.
+    QList<bool> angehakt;
+    if (m_buchungen && m_buchungen->liste()->plan() && m_buchungen->liste()->hakenGeaendert())
+        angehakt = m_buchungen->liste()->haken();
     // Made only once every question is answered: Qt's progress dialog starts its own timer
     // when it is made, and would appear over a question still open and block it.
     std::unique_ptr<SendProgress> progress;
@@ -601,7 +649,7 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     Auswahl auswahl;
     auswahl.waehle = [&](const QList<Schluessel>& schluessel) {
         const std::optional<QList<bool>> gewaehlt =
-            aufzeichnung.waehle(schluessel, m_dialogs, this);
+            aufzeichnung.waehle(schluessel, m_dialogs, this, angehakt);
         if (!gewaehlt) {
             sendung.nichtGewollt = true;
             return QList<bool>(schluessel.size(), false);

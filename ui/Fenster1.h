@@ -129,6 +129,10 @@ private:
     // Shows the plan anew in the window "Buchungen", if it is open: the account or the record
     // changed.
     void buchungenNachziehen();
+    // Shows the list anew for the account name typed, but not during a send; the ticks the
+    // user chose stay.
+    void kontonameNachziehen();
+    void listeFuerKontoname();
     // Makes the window "Buchungen" where needed and shows the plan in it, without showing it.
     void zeigeBuchungen();
 
