@@ -28,6 +28,7 @@ public:
     void showAbout(QWidget*, const QString&, const QString&) override {}
     void showModally(QDialog&) override {}
     bool askToSend(QWidget*, const QString&) override { return false; }
+    bool askToConfirm(QWidget*, const QString&, const QString&) override { return false; }
     NochEinmal askToSendAgain(QWidget*, const QString&, qsizetype, qsizetype) override
     {
         return NochEinmal::Abbrechen;

@@ -94,6 +94,12 @@ public:
     Anspruch beginnen(const QString& konto, const QList<Schluessel>& buchungen, bool auchBekannte);
     // Notes a booking's state after its run; a booking handed over before stays handed over.
     void vermerken(const QString& konto, const QString& schluessel, Uebergabestand stand);
+    // Notes bookings as handed over that went to the account otherwise (typed by hand in
+    // Saldora, or sent before there was a record), all or none.
+    void alsUebergebenVermerken(const QString& konto, const QStringList& schluessel);
+    // Takes back what the record knows of bookings, all or none; a booking noted as begun by
+    // a send that runs keeps its note.
+    void vermerkEntfernen(const QString& konto, const QStringList& schluessel);
     // Takes back the note of a booking begun by this process whose run did not reach Saldora.
     void zuruecknehmen(const QString& konto, const QString& schluessel);
 

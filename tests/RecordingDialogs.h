@@ -24,8 +24,10 @@ public:
     QStringList fileFilters; // the filter of every file dialog shown
     QStringList fileFolders; // the folder each file dialog opened in
     QStringList shownMessages;
-    QStringList questions;      // every question asked before a send
-    bool answerToSend = true;   // the answer to each: "Senden" or "Abbrechen"
+    QStringList questions;        // every question asked before a send
+    bool answerToSend = true;     // the answer to each: "Senden" or "Abbrechen"
+    QStringList confirmQuestions; // every question before changing the record, with its button
+    bool answerToConfirm = true;
     QStringList questionsAgain; // every question before sending again
     NochEinmal answerToSendAgain = NochEinmal::NurNeue;
     QList<QPair<qsizetype, qsizetype>> offeredAgain; // (new, all) of each
@@ -50,6 +52,12 @@ public:
     {
         questions.append(question);
         return answerToSend;
+    }
+
+    bool askToConfirm(QWidget*, const QString& question, const QString& handlung) override
+    {
+        confirmQuestions.append(question + u'|' + handlung);
+        return answerToConfirm;
     }
 
     NochEinmal askToSendAgain(QWidget*, const QString& question, qsizetype neue,

@@ -200,6 +200,52 @@ private slots:
         QCOMPARE(runs().size(), 5);
     }
 
+    // A first-time user whose account already holds two of the bookings marks them, and the
+    // send hands over only the rest; the question names the two marked ones. The mark taken
+    // back makes a booking new again.
+    void bookingsMarkedAsHandedOverStayBehind()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        Buchungsfenster* fenster = window.buchungsfenster();
+        QTRY_COMPARE(fenster->kontoname(), QStringLiteral("Girokonto"));
+        const Buchungsliste& liste = *fenster->liste();
+        QTableView* tabelle = fenster->tabelle();
+        tabelle->selectRow(0);
+        tabelle->selectionModel()->select(liste.index(2, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::mouseClick(fenster->vermerkenKnopf(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.confirmQuestions,
+                 QStringList{"2 Buchungen als an „Girokonto“ übergeben vermerken? An Saldora "
+                             "wird dabei nichts gesendet; beim Senden gelten sie dann als schon "
+                             "übergeben.|Vermerken"});
+        QCOMPARE(runs(), QList<QStringList>());
+        QCOMPARE(liste.standText(0), QStringLiteral("übergeben"));
+        QCOMPARE(liste.standText(1), QStringLiteral("neu"));
+        QCOMPARE(liste.standText(2), QStringLiteral("übergeben"));
+        QCOMPARE(liste.haken(), (QList<bool>{false, true, false, true}));
+
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{2, 4}}));
+        QCOMPARE(runs(), (QList<QStringList>{aktuellesFormatFuerGirokonto.at(1),
+                                             aktuellesFormatFuerGirokonto.at(3)}));
+
+        // Cancelled, nothing changes; confirmed, the first booking is new again.
+        tabelle->selectRow(0);
+        m_dialogs.answerToConfirm = false;
+        fenster->vermerkEntfernen();
+        QCOMPARE(liste.standText(0), QStringLiteral("übergeben"));
+        m_dialogs.answerToConfirm = true;
+        fenster->vermerkEntfernen();
+        QCOMPARE(m_dialogs.confirmQuestions.last(),
+                 "Den Vermerk von 1 Buchung für „Girokonto“ entfernen? Beim Senden gelten sie "
+                 "dann wieder als neu.|Vermerk entfernen");
+        QCOMPARE(liste.standText(0), QStringLiteral("neu"));
+        QCOMPARE(liste.standText(2), QStringLiteral("übergeben"));
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+    }
+
     // Sending a file again asks first; "Alle 4 senden" books everything once more, the other
     // answers nothing, since nothing of the file is new.
     void sendingAgainAsksFirst_data()

@@ -2,18 +2,25 @@
 
 #include "Buchungsliste.h"
 #include "Buchungsplan.h"
+#include "Dialogs.h"
 #include "Uebergabeprotokoll.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
-Buchungsfenster::Buchungsfenster(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_liste(new Buchungsliste(this)),
-      m_tabelle(new QTableView(this)), m_zusammenfassung(new QLabel(this))
+#include <algorithm>
+
+Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_dialogs(dialogs),
+      m_vermerken(new QPushButton(QStringLiteral("Als übergeben vermerken"), this)),
+      m_entfernen(new QPushButton(QStringLiteral("Vermerk entfernen"), this)),
+      m_liste(new Buchungsliste(this)), m_tabelle(new QTableView(this)),
+      m_zusammenfassung(new QLabel(this))
 {
     setObjectName(QStringLiteral("Buchungsfenster"));
     setWindowTitle(QStringLiteral("Buchungen"));
@@ -39,9 +46,24 @@ Buchungsfenster::Buchungsfenster(QWidget* parent)
     m_zusammenfassung->setTextFormat(Qt::PlainText);
     m_zusammenfassung->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    m_vermerken->setObjectName(QStringLiteral("vermerken"));
+    m_entfernen->setObjectName(QStringLiteral("entfernen"));
+    for (QPushButton* knopf : {m_vermerken, m_entfernen}) {
+        // Return in the list presses none of them.
+        knopf->setAutoDefault(false);
+        knopf->setDefault(false);
+    }
+    connect(m_vermerken, &QPushButton::clicked, this, &Buchungsfenster::alsUebergebenVermerken);
+    connect(m_entfernen, &QPushButton::clicked, this, &Buchungsfenster::vermerkEntfernen);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabelle, 1);
     layout->addWidget(m_zusammenfassung);
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(m_vermerken);
+    knoepfe->addWidget(m_entfernen);
+    knoepfe->addStretch(1);
+    layout->addLayout(knoepfe);
     resize(170 * zeichen, 480);
 }
 
@@ -72,6 +94,7 @@ bool Buchungsfenster::eventFilter(QObject* watched, QEvent* event)
 
 void Buchungsfenster::leeren()
 {
+    m_store = nullptr;
     m_liste->zeige(nullptr);
     m_zusammenfassung->clear();
 }
@@ -79,6 +102,7 @@ void Buchungsfenster::leeren()
 void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontoname)
 {
     leeren();
+    m_store = &store;
     m_kontoname = kontoname;
     std::shared_ptr<const Buchungsplan> plan;
     try {
@@ -105,4 +129,97 @@ void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontona
     if (!protokollFehler.isEmpty())
         text += QStringLiteral("; schon übergeben an dieses Konto: unbekannt. ") + protokollFehler;
     m_zusammenfassung->setText(text);
+}
+
+void Buchungsfenster::sperren(bool gesperrt)
+{
+    m_liste->setGesperrt(gesperrt);
+    m_vermerken->setEnabled(!gesperrt);
+    m_entfernen->setEnabled(!gesperrt);
+}
+
+void Buchungsfenster::alsUebergebenVermerken()
+{
+    vermerkAendern(true);
+}
+
+void Buchungsfenster::vermerkEntfernen()
+{
+    vermerkAendern(false);
+}
+
+QStringList Buchungsfenster::gewaehlteSchluessel(bool auchAuchAls)
+{
+    const Buchungsplan* plan = m_liste->plan();
+    if (!plan || !m_store)
+        return {};
+    if (m_kontoname.isEmpty()) {
+        m_dialogs.showMessage(this, QStringLiteral("Zuerst Kontonamen eingeben!"));
+        return {};
+    }
+    QList<qsizetype> nummern;
+    for (const QModelIndex& index : m_tabelle->selectionModel()->selectedRows()) {
+        const qsizetype z = m_liste->planzeile(index.row());
+        const qsizetype nummer = plan->buchungsnummer(z);
+        if (nummer < 0 || nummern.contains(nummer))
+            continue;
+        nummern.append(nummer);
+        if (plan->mitGebuehr(z))
+            nummern.append(nummer + 1);
+    }
+    if (nummern.isEmpty()) {
+        m_dialogs.showMessage(this, QStringLiteral("Bitte zuerst Zeilen mit Buchungen "
+                                                   "auswählen; die übrigen bucht Umbuchar nicht."));
+        return {};
+    }
+    std::sort(nummern.begin(), nummern.end());
+    const QList<Schluessel> alle = plan->schluessel();
+    QStringList schluessel;
+    for (const qsizetype nummer : std::as_const(nummern)) {
+        schluessel.append(alle.at(nummer).schluessel);
+        if (auchAuchAls && !alle.at(nummer).auchAls.isEmpty())
+            schluessel.append(alle.at(nummer).auchAls);
+    }
+    return schluessel;
+}
+
+void Buchungsfenster::vermerkAendern(bool vermerken)
+{
+    if (m_liste->gesperrt())
+        return;
+    const QStringList schluessel = gewaehlteSchluessel(!vermerken);
+    if (schluessel.isEmpty())
+        return;
+    // Counted as the send counts: a fee is a booking of its own.
+    qsizetype anzahl = 0;
+    for (const QModelIndex& index : m_tabelle->selectionModel()->selectedRows()) {
+        const qsizetype z = m_liste->planzeile(index.row());
+        if (m_liste->plan()->gebucht(z) && !m_liste->istGebuehr(index.row()))
+            anzahl += m_liste->plan()->mitGebuehr(z) ? 2 : 1;
+    }
+    const QString buchungen =
+        anzahl == 1 ? QStringLiteral("1 Buchung") : QStringLiteral("%1 Buchungen").arg(anzahl);
+    const QString frage =
+        vermerken
+            ? QStringLiteral("%1 als an „%2“ übergeben vermerken? An Saldora wird dabei nichts "
+                             "gesendet; beim Senden gelten sie dann als schon übergeben.")
+                  .arg(buchungen, m_kontoname)
+            : QStringLiteral("Den Vermerk von %1 für „%2“ entfernen? Beim Senden gelten sie "
+                             "dann wieder als neu.")
+                  .arg(buchungen, m_kontoname);
+    if (!m_dialogs.askToConfirm(this, frage,
+                                vermerken ? QStringLiteral("Vermerken")
+                                          : QStringLiteral("Vermerk entfernen")))
+        return;
+    try {
+        Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad());
+        if (vermerken)
+            protokoll.alsUebergebenVermerken(m_kontoname, schluessel);
+        else
+            protokoll.vermerkEntfernen(m_kontoname, schluessel);
+    } catch (const ProtokollFehler& fehler) {
+        m_dialogs.showMessage(this, fehler.message());
+        return;
+    }
+    zeigen(*m_store, m_kontoname);
 }

@@ -5,6 +5,8 @@
 #include <memory>
 
 class Buchungsliste;
+class Dialogs;
+class QPushButton;
 class Buchungsplan;
 class QLabel;
 class QTableView;
@@ -17,7 +19,8 @@ class Buchungsfenster : public QWidget
     Q_OBJECT
 
 public:
-    explicit Buchungsfenster(QWidget* parent = nullptr);
+    // Its questions go through `dialogs`, which must outlive it.
+    explicit Buchungsfenster(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Shows the plan of `store` for `kontoname`, with what the record knows of it for that
     // account. An export that a send would refuse shows why, instead of rows. The store must
@@ -29,6 +32,17 @@ public:
     // The account name the list was made for.
     const QString& kontoname() const { return m_kontoname; }
 
+    // During a send no tick and no note changes.
+    void sperren(bool gesperrt);
+
+    // "Als übergeben vermerken" and "Vermerk entfernen" for the selected rows: each asks once,
+    // naming how many bookings and which account, and writes the record of what was handed
+    // over without handing anything over; the list then shows the new marks.
+    void alsUebergebenVermerken();
+    void vermerkEntfernen();
+
+    QPushButton* vermerkenKnopf() const { return m_vermerken; }
+    QPushButton* entfernenKnopf() const { return m_entfernen; }
     Buchungsliste* liste() const { return m_liste; }
     QTableView* tabelle() const { return m_tabelle; }
     QLabel* zusammenfassung() const { return m_zusammenfassung; }
@@ -38,7 +52,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The keys of the bookings of the selected rows, a fee's with its booking's; empty after
+    // a message that says why there are none.
+    QStringList gewaehlteSchluessel(bool auchAuchAls);
+    void vermerkAendern(bool vermerken);
+
+    Dialogs& m_dialogs;
+    const Zeilenspeicher* m_store = nullptr;
     QString m_kontoname;
+    QPushButton* m_vermerken;
+    QPushButton* m_entfernen;
     Buchungsliste* m_liste;
     QTableView* m_tabelle;
     QLabel* m_zusammenfassung;

@@ -45,6 +45,11 @@ public:
     // A modal question before a send, with "Senden" and "Abbrechen"; true for "Senden".
     virtual bool askToSend(QWidget* parent, const QString& question) = 0;
 
+    // A modal question before changing the record of what was handed over, with the button
+    // `handlung` (say "Vermerken") and "Abbrechen", which is the default; true for `handlung`.
+    virtual bool askToConfirm(QWidget* parent, const QString& question,
+                              const QString& handlung) = 0;
+
     // A modal question before a send of which some bookings were handed over before. With
     // `neue` bookings new it offers "Nur die `neue` neuen senden" (the default, on Return),
     // "Alle `alle` senden" and "Abbrechen" (Escape); with none new only "Alle `alle` senden"

@@ -157,7 +157,7 @@ void Fenster1::buchungenZeigen()
 void Fenster1::zeigeBuchungen()
 {
     if (!m_buchungen)
-        m_buchungen = std::make_unique<Buchungsfenster>();
+        m_buchungen = std::make_unique<Buchungsfenster>(m_dialogs);
     if (m_f.isEmpty())
         m_buchungen->leeren();
     else
@@ -384,10 +384,10 @@ void Fenster1::btn_save_Action()
     m_anhaltenVerlangt = false;
     // The ticks chose what goes; while it goes, they stay as they were.
     if (m_buchungen)
-        m_buchungen->liste()->setGesperrt(true);
+        m_buchungen->sperren(true);
     meldeFehler([this] { senden(); });
     if (m_buchungen)
-        m_buchungen->liste()->setGesperrt(false);
+        m_buchungen->sperren(false);
     m_sendetGerade = false;
     // What was handed over is marked so in the list now.
     buchungenNachziehen();
@@ -409,9 +409,9 @@ void Fenster1::senden()
         // The list shows the marks of the account typed, and its ticks are meant for that one.
         if (m_buchungen->kontoname() != ed_Kontoname()->text()) {
             m_kontonameGetippt->stop();
-            m_buchungen->liste()->setGesperrt(false);
+            m_buchungen->sperren(false);
             listeFuerKontoname();
-            m_buchungen->liste()->setGesperrt(true);
+            m_buchungen->sperren(true);
         }
         const Buchungsliste& liste = *m_buchungen->liste();
         if (liste.plan() && liste.hakenGeaendert() && liste.angehakteBuchungen() == 0) {

@@ -54,6 +54,21 @@ bool QtDialogs::askToSend(QWidget* parent, const QString& question)
     return box.clickedButton() == senden;
 }
 
+bool QtDialogs::askToConfirm(QWidget* parent, const QString& question, const QString& handlung)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Umbuchar"), question,
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ja = box.addButton(handlung, QMessageBox::AcceptRole);
+    QPushButton* abbrechen = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    // The record decides what later sends leave out: no key alone changes it.
+    box.setDefaultButton(abbrechen);
+    box.setEscapeButton(abbrechen);
+    asQtsOwnDialog(box);
+    box.exec();
+    return box.clickedButton() == ja;
+}
+
 NochEinmal QtDialogs::askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,
                                      qsizetype alle)
 {
