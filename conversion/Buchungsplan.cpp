@@ -1,6 +1,7 @@
 #include "Buchungsplan.h"
 
 #include "Betrag.h"
+#include "CsvRow.h"
 #include "Datum.h"
 #include "Exportpruefung.h"
 #include "Fields.h"
@@ -283,4 +284,20 @@ qsizetype Buchungsplan::uebergib(const Lieferung& lieferung, const ShouldContinu
     Satzbau satzbau(m_kontoname, m_cutter, m_befunde);
     HandOver handOver(satzbau, m_befunde, m_cutter, auswahl, waehle(auswahl, *this));
     return handOver.run(lieferung, weiter);
+}
+
+void schreibeVorschau(const Buchungsplan& plan,
+                      const std::function<void(const QByteArray& block)>& schreiben)
+{
+    constexpr qsizetype blockgroesse = qsizetype(1) << 20;
+    QByteArray block("datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n");
+    block.reserve(blockgroesse + blockgroesse / 16);
+    plan.uebergib([&](const Buchungssatz& satz) {
+        appendCsvRow(block, satz.alsAnsichten());
+        if (block.size() >= blockgroesse) {
+            schreiben(block);
+            block.truncate(0); // keeps its memory for the next rows
+        }
+    });
+    schreiben(block);
 }

@@ -138,3 +138,9 @@ private:
     Befunde m_befunde;
     QList<quint32> m_saetze;
 };
+
+// What the preview writes for a plan: the title line, then each booking as a CSV row (see
+// CsvRow.h), handed to `schreiben` in blocks of about a megabyte, so that no export needs its
+// whole text in memory at once. Throws what `schreiben` throws.
+void schreibeVorschau(const Buchungsplan& plan,
+                      const std::function<void(const QByteArray& block)>& schreiben);

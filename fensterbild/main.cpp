@@ -29,6 +29,7 @@ public:
     void showModally(QDialog&) override {}
     bool askToSend(QWidget*, const QString&) override { return false; }
     bool askToConfirm(QWidget*, const QString&, const QString&) override { return false; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
     NochEinmal askToSendAgain(QWidget*, const QString&, qsizetype, qsizetype) override
     {
         return NochEinmal::Abbrechen;

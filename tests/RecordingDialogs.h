@@ -46,6 +46,15 @@ public:
         return nextFiles.isEmpty() ? QString() : nextFiles.takeFirst();
     }
 
+    QStringList nextSaveFiles; // the save dialog's answers in turn; "" cancels
+    QStringList saveSuggested; // what each save dialog proposed
+
+    QString saveFile(QWidget*, const QString&, const QString& suggested) override
+    {
+        saveSuggested.append(suggested);
+        return nextSaveFiles.isEmpty() ? QString() : nextSaveFiles.takeFirst();
+    }
+
     void showMessage(QWidget*, const QString& text) override { shownMessages.append(text); }
 
     bool askToSend(QWidget*, const QString& question) override

@@ -11,8 +11,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +212,54 @@ private slots:
         QCOMPARE(liste.haken(), (QList<bool>{false, false, true, true, true}));
         QCOMPARE(liste.data(liste.index(1, Buchungsliste::Zeile), Qt::CheckStateRole).toInt(),
                  int(Qt::Unchecked));
+    }
+
+    // ⌘C copies the selected rows as tab-separated text, the whole purpose included; "Liste
+    // sichern…" writes the bookings as the preview writes them.
+    void copiesAndSavesTheList()
+    {
+        FreshDataFolder daten;
+        QTemporaryDir dir;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        window.ed_Kontoname()->setText(QStringLiteral("Giro"));
+        dialogs.nextFiles = {writeFixture(dir, gemischt)};
+        window.btn_datei_Action();
+        Buchungsfenster* fenster = window.buchungsfenster();
+        QTableView* tabelle = fenster->tabelle();
+        tabelle->selectRow(1);
+        tabelle->selectionModel()->select(fenster->liste()->index(5, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(tabelle, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("\t03.01.2024 10:00:00\tGebühr\tPayPal\t-2,00 €\tBuch\tneu\t\n"
+                                "7\t06.01.2024 12:00:00\tZahlung\tCarla\t-5,00 €\tEin sehr "
+                                "langer Verwendungszweck, der in der Liste gekürzt wird, weil er "
+                                "über sechzig Zeichen hat\tneu\tBucht -5,00 €, das Guthaben "
+                                "ändert sich dort um 0,00 €\n"));
+
+        const QString ziel = dir.filePath(QStringLiteral("liste.csv"));
+        dialogs.nextSaveFiles = {ziel};
+        QTest::mouseClick(fenster->sichernKnopf(), Qt::LeftButton);
+        QCOMPARE(dialogs.saveSuggested, QStringList{dir.filePath("export-Buchungen.csv")});
+        QFile datei(ziel);
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(datei.readAll()),
+                 QStringLiteral(
+                     "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n"
+                     "\"03.01.2024\",\"03.01.2024\",\"10000\",\"Unbekannt\",\"Giro\",\"Zahlung\","
+                     "\"Anna\",\"Buch\"\n"
+                     "\"03.01.2024\",\"03.01.2024\",\"200\",\"Giro\",\"Unbekannt\",\"Gebühr\","
+                     "\"PayPal\",\"Buch\"\n"
+                     "\"05.01.2024\",\"05.01.2024\",\"2000\",\"Giro\",\"Unbekannt\",\"Zahlung\","
+                     "\"Bernd\",\"\"\n"
+                     "\"06.01.2024\",\"06.01.2024\",\"500\",\"Giro\",\"Unbekannt\",\"Zahlung\","
+                     "\"Carla\",\"Ein sehr langer Verwendungszweck, der in der Liste gekürzt "
+                     "wird, weil er über sechzig Zeichen hat\"\n"
+                     "\"07.01.2024\",\"07.01.2024\",\"300\",\"Giro\",\"Unbekannt\","
+                     "\"Sonstiges\",\"Dora\",\"\"\n"));
+        QCOMPARE(dialogs.shownMessages, QStringList());
     }
 
     void aFileTheSendWouldRefuseShowsWhy()

@@ -5,11 +5,15 @@
 #include "Dialogs.h"
 #include "Uebergabeprotokoll.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -19,6 +23,7 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), m_dialogs(dialogs),
       m_vermerken(new QPushButton(QStringLiteral("Als übergeben vermerken"), this)),
       m_entfernen(new QPushButton(QStringLiteral("Vermerk entfernen"), this)),
+      m_sichern(new QPushButton(QStringLiteral("Liste sichern…"), this)),
       m_liste(new Buchungsliste(this)), m_tabelle(new QTableView(this)),
       m_zusammenfassung(new QLabel(this))
 {
@@ -48,13 +53,15 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
 
     m_vermerken->setObjectName(QStringLiteral("vermerken"));
     m_entfernen->setObjectName(QStringLiteral("entfernen"));
-    for (QPushButton* knopf : {m_vermerken, m_entfernen}) {
+    m_sichern->setObjectName(QStringLiteral("sichern"));
+    for (QPushButton* knopf : {m_vermerken, m_entfernen, m_sichern}) {
         // Return in the list presses none of them.
         knopf->setAutoDefault(false);
         knopf->setDefault(false);
     }
     connect(m_vermerken, &QPushButton::clicked, this, &Buchungsfenster::alsUebergebenVermerken);
     connect(m_entfernen, &QPushButton::clicked, this, &Buchungsfenster::vermerkEntfernen);
+    connect(m_sichern, &QPushButton::clicked, this, &Buchungsfenster::listeSichern);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabelle, 1);
@@ -63,6 +70,7 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
     knoepfe->addWidget(m_vermerken);
     knoepfe->addWidget(m_entfernen);
     knoepfe->addStretch(1);
+    knoepfe->addWidget(m_sichern);
     layout->addLayout(knoepfe);
     resize(170 * zeichen, 480);
 }
@@ -71,6 +79,10 @@ bool Buchungsfenster::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabelle && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(auswahlAlsText());
+            return true;
+        }
         switch (key->key()) {
         case Qt::Key_Space: {
             QList<int> zeilen;
@@ -99,9 +111,12 @@ void Buchungsfenster::leeren()
     m_zusammenfassung->clear();
 }
 
-void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontoname)
+void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontoname,
+                             const QString& datei)
 {
     leeren();
+    if (!datei.isEmpty())
+        m_datei = datei;
     m_store = &store;
     m_kontoname = kontoname;
     std::shared_ptr<const Buchungsplan> plan;
@@ -134,6 +149,7 @@ void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontona
 void Buchungsfenster::sperren(bool gesperrt)
 {
     m_liste->setGesperrt(gesperrt);
+    m_sichern->setEnabled(!gesperrt);
     m_vermerken->setEnabled(!gesperrt);
     m_entfernen->setEnabled(!gesperrt);
 }
@@ -222,4 +238,63 @@ void Buchungsfenster::vermerkAendern(bool vermerken)
         return;
     }
     zeigen(*m_store, m_kontoname);
+}
+
+QString Buchungsfenster::auswahlAlsText() const
+{
+    QList<int> zeilen;
+    for (const QModelIndex& index : m_tabelle->selectionModel()->selectedRows())
+        zeilen.append(index.row());
+    std::sort(zeilen.begin(), zeilen.end());
+    QString text;
+    for (const int zeile : std::as_const(zeilen)) {
+        QStringList werte;
+        for (int spalte = 0; spalte < Buchungsliste::Spaltenzahl; ++spalte) {
+            // The whole purpose, as its tooltip has it.
+            const int rolle =
+                spalte == Buchungsliste::Verwendungszweck ? Qt::ToolTipRole : Qt::DisplayRole;
+            QString wert = m_liste->data(m_liste->index(zeile, spalte), rolle).toString();
+            for (QChar& c : wert)
+                if (c == u'\t' || c == u'\n' || c == u'\r')
+                    c = u' ';
+            werte.append(wert);
+        }
+        text += werte.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+void Buchungsfenster::listeSichern()
+{
+    const Buchungsplan* plan = m_liste->plan();
+    if (!plan)
+        return;
+    const QFileInfo export_(m_datei);
+    const QString vorschlag =
+        m_datei.isEmpty() ? QStringLiteral("Buchungen.csv")
+                          : export_.absoluteDir().filePath(export_.completeBaseName() +
+                                                           QStringLiteral("-Buchungen.csv"));
+    const QString pfad = m_dialogs.saveFile(this, QStringLiteral("CSV-Dateien (*.csv)"), vorschlag);
+    if (pfad.isEmpty())
+        return;
+    // Written aside and put in place at the end: a failed write leaves no half list behind.
+    QSaveFile datei(pfad);
+    const QString fehler = QStringLiteral("Die Liste ließ sich nicht nach „%1“ schreiben: %2")
+                               .arg(QDir::toNativeSeparators(pfad));
+    if (!datei.open(QIODevice::WriteOnly)) {
+        m_dialogs.showMessage(this, fehler.arg(datei.errorString()));
+        return;
+    }
+    try {
+        schreibeVorschau(*plan, [&datei](const QByteArray& block) {
+            if (datei.write(block) != block.size())
+                throw UmbucharError(datei.errorString());
+        });
+    } catch (const UmbucharError& fehlschlag) {
+        datei.cancelWriting();
+        m_dialogs.showMessage(this, fehler.arg(fehlschlag.message()));
+        return;
+    }
+    if (!datei.commit())
+        m_dialogs.showMessage(this, fehler.arg(datei.errorString()));
 }

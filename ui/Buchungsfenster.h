@@ -25,7 +25,8 @@ public:
     // Shows the plan of `store` for `kontoname`, with what the record knows of it for that
     // account. An export that a send would refuse shows why, instead of rows. The store must
     // stay as it is until the next call of zeigen or leeren.
-    void zeigen(const Zeilenspeicher& store, const QString& kontoname);
+    // `datei` is the export's path, for the name "Liste sichern…" proposes.
+    void zeigen(const Zeilenspeicher& store, const QString& kontoname, const QString& datei = {});
     // Shows nothing: the store it showed is about to change.
     void leeren();
 
@@ -40,9 +41,16 @@ public:
     // over without handing anything over; the list then shows the new marks.
     void alsUebergebenVermerken();
     void vermerkEntfernen();
+    // "Liste sichern…": writes what the preview writes (umbuchar-vorschau) to a file chosen in
+    // the save dialog: the bookings of the plan as CSV.
+    void listeSichern();
+    // The selected rows as text, one line each, the columns separated by tabs; a tab or line
+    // break inside a value becomes a blank. ⌘C in the list puts it on the clipboard.
+    QString auswahlAlsText() const;
 
     QPushButton* vermerkenKnopf() const { return m_vermerken; }
     QPushButton* entfernenKnopf() const { return m_entfernen; }
+    QPushButton* sichernKnopf() const { return m_sichern; }
     Buchungsliste* liste() const { return m_liste; }
     QTableView* tabelle() const { return m_tabelle; }
     QLabel* zusammenfassung() const { return m_zusammenfassung; }
@@ -60,8 +68,10 @@ private:
     Dialogs& m_dialogs;
     const Zeilenspeicher* m_store = nullptr;
     QString m_kontoname;
+    QString m_datei;
     QPushButton* m_vermerken;
     QPushButton* m_entfernen;
+    QPushButton* m_sichern;
     Buchungsliste* m_liste;
     QTableView* m_tabelle;
     QLabel* m_zusammenfassung;

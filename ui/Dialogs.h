@@ -37,6 +37,11 @@ public:
     // Gives the chosen file's absolute path, or the empty text when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& nameFilter, const QString& folder) = 0;
 
+    // The save-file dialog with one file-type filter, proposing `suggested` (a path). Gives the
+    // chosen file's absolute path, or the empty text when the user cancels.
+    virtual QString saveFile(QWidget* parent, const QString& nameFilter,
+                             const QString& suggested) = 0;
+
     // Every text below is shown as plain text: a file name like "<b>x.csv" stays as it is.
 
     // A modal message box with `text` and nothing to choose but to dismiss it.

@@ -161,7 +161,7 @@ void Fenster1::zeigeBuchungen()
     if (m_f.isEmpty())
         m_buchungen->leeren();
     else
-        m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text());
+        m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text(), m_f);
 }
 
 void Fenster1::kontonameNachziehen()
@@ -193,7 +193,7 @@ void Fenster1::buchungenNachziehen()
         if (m_f.isEmpty())
             m_buchungen->leeren();
         else
-            m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text());
+            m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text(), m_f);
     });
 }
 

@@ -31,6 +31,11 @@ QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter, const QS
     return QFileDialog::getOpenFileName(parent, QString(), folder, nameFilter);
 }
 
+QString QtDialogs::saveFile(QWidget* parent, const QString& nameFilter, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, nameFilter);
+}
+
 void QtDialogs::showMessage(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Umbuchar"), text, QMessageBox::Ok,

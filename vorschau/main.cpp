@@ -4,7 +4,6 @@
 // and after them one line on standard error of what was booked, skipped and added up.
 
 #include "Buchungsplan.h"
-#include "CsvRow.h"
 #include "ExportReader.h"
 #include "Uebergabeprotokoll.h"
 
@@ -28,39 +27,14 @@ constexpr char usage[] =
     "viele der Buchungen schon an dieses Konto übergeben wurden.\n"
     "Es wird nichts an Saldora gesendet und nichts aufgezeichnet.\n";
 
-constexpr char titleLine[] = "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n";
-
-// Rows are collected and written in large blocks. Nothing reaches standard output before
-// the export has passed its checks, so a refused file prints nothing there.
-class Output
+// Nothing reaches standard output before the export has passed its checks, so a refused file
+// prints nothing there.
+void writeOut(const QByteArray& block)
 {
-public:
-    explicit Output(QByteArray firstLine) : m_buffer(std::move(firstLine))
-    {
-        // Rows are short, so the buffer is flushed long before it outgrows this.
-        m_buffer.reserve(flushSize + flushSize / 16);
-    }
-
-    void append(const Buchungssatz& satz)
-    {
-        appendCsvRow(m_buffer, satz.alsAnsichten());
-        if (m_buffer.size() >= flushSize)
-            flush();
-    }
-
-    void flush()
-    {
-        if (std::fwrite(m_buffer.constData(), 1, m_buffer.size(), stdout) !=
-                size_t(m_buffer.size()) ||
-            std::fflush(stdout) != 0)
-            throw UmbucharError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
-        m_buffer.truncate(0); // keeps its memory for the next rows
-    }
-
-private:
-    static constexpr qsizetype flushSize = qsizetype(1) << 20;
-    QByteArray m_buffer;
-};
+    if (std::fwrite(block.constData(), 1, block.size(), stdout) != size_t(block.size()) ||
+        std::fflush(stdout) != 0)
+        throw UmbucharError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+}
 
 // How many of the plan's bookings the record of what was handed over knows for the account;
 // it is only read. Without a record file nothing was handed over, and no keys need be made.
@@ -124,9 +98,7 @@ int main(int argc, char** argv)
         const Zeilenspeicher store = readExport(path);
         const Buchungsplan plan(kontoname, store);
         const Vorgeschichtsfrage vorgeschichte(kontoname, plan);
-        Output output(titleLine);
-        plan.uebergib([&](const Buchungssatz& satz) { output.append(satz); });
-        output.flush();
+        schreibeVorschau(plan, writeOut);
         printError(plan.uebersicht().zusammenfassung() + vorgeschichte.teilDerZusammenfassung());
         if (!vorgeschichte.fehler().isEmpty())
             printError(vorgeschichte.fehler());
