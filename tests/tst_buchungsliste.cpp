@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +261,50 @@ private slots:
                      "\"07.01.2024\",\"07.01.2024\",\"300\",\"Giro\",\"Unbekannt\","
                      "\"Sonstiges\",\"Dora\",\"\"\n"));
         QCOMPARE(dialogs.shownMessages, QStringList());
+    }
+
+    // The filters with their counts, and the search, which finds the whole purpose too.
+    void findsRowsByFilterAndSearch()
+    {
+        FreshDataFolder daten;
+        QTemporaryDir dir;
+        RecordingDialogs dialogs;
+        Fenster1 window(dialogs);
+        window.ed_Kontoname()->setText(QStringLiteral("Giro"));
+        dialogs.nextFiles = {writeFixture(dir, gemischt)};
+        window.btn_datei_Action();
+        Buchungsfenster* fenster = window.buchungsfenster();
+        const Buchungsliste& liste = *fenster->liste();
+        QComboBox* filter = fenster->filterwahl();
+        QStringList namen;
+        for (int i = 0; i < filter->count(); ++i)
+            namen.append(filter->itemText(i));
+        QCOMPARE(namen, (QStringList{"Alle (7)", "Neu (5)", "Auffällig (1)", "Nicht gebucht (2)"}));
+
+        const auto waehle = [&](int i) {
+            filter->setCurrentIndex(i);
+            emit filter->activated(i);
+        };
+        waehle(1);
+        QCOMPARE(column(liste, Buchungsliste::Name),
+                 (QStringList{"Anna", "PayPal", "Bernd", "Carla", "Dora"}));
+        waehle(2);
+        QCOMPARE(column(liste, Buchungsliste::Name), QStringList{"Carla"});
+        waehle(3);
+        QCOMPARE(column(liste, Buchungsliste::Name), (QStringList{"Shop", "Store US"}));
+        QCOMPARE(column(liste, Buchungsliste::Stand),
+                 (QStringList{"nicht gebucht (Memo)", "nicht gebucht (fremde Währung)"}));
+
+        waehle(0);
+        fenster->suchfeld()->setText(QStringLiteral("SECHZIG"));
+        QTRY_COMPARE(column(liste, Buchungsliste::Name), QStringList{"Carla"});
+        // A tick set on a found row is the booking's.
+        fenster->liste()->setzeHaken({0}, false);
+        QCOMPARE(liste.haken(), (QList<bool>{true, true, true, false, true}));
+        fenster->suchfeld()->setText(QStringLiteral("PayPal"));
+        QTRY_COMPARE(column(liste, Buchungsliste::Betrag), QStringList{"-2,00 €"});
+        fenster->suchfeld()->clear();
+        QTRY_COMPARE(liste.rowCount(), 7);
     }
 
     void aFileTheSendWouldRefuseShowsWhy()

@@ -6,15 +6,18 @@
 #include "Uebergabeprotokoll.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,8 +27,9 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
       m_vermerken(new QPushButton(QStringLiteral("Als übergeben vermerken"), this)),
       m_entfernen(new QPushButton(QStringLiteral("Vermerk entfernen"), this)),
       m_sichern(new QPushButton(QStringLiteral("Liste sichern…"), this)),
-      m_liste(new Buchungsliste(this)), m_tabelle(new QTableView(this)),
-      m_zusammenfassung(new QLabel(this))
+      m_filterwahl(new QComboBox(this)), m_suche(new QLineEdit(this)),
+      m_sucheGetippt(new QTimer(this)), m_liste(new Buchungsliste(this)),
+      m_tabelle(new QTableView(this)), m_zusammenfassung(new QLabel(this))
 {
     setObjectName(QStringLiteral("Buchungsfenster"));
     setWindowTitle(QStringLiteral("Buchungen"));
@@ -63,7 +67,22 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
     connect(m_entfernen, &QPushButton::clicked, this, &Buchungsfenster::vermerkEntfernen);
     connect(m_sichern, &QPushButton::clicked, this, &Buchungsfenster::listeSichern);
 
+    m_filterwahl->setObjectName(QStringLiteral("filter"));
+    m_suche->setObjectName(QStringLiteral("suche"));
+    m_suche->setPlaceholderText(QStringLiteral("Suchen"));
+    m_suche->setClearButtonEnabled(true);
+    filterZaehlen();
+    m_sucheGetippt->setSingleShot(true);
+    m_sucheGetippt->setInterval(250);
+    connect(m_filterwahl, &QComboBox::activated, this, &Buchungsfenster::filterAnwenden);
+    connect(m_suche, &QLineEdit::textChanged, m_sucheGetippt, qOverload<>(&QTimer::start));
+    connect(m_sucheGetippt, &QTimer::timeout, this, &Buchungsfenster::filterAnwenden);
+
     auto* layout = new QVBoxLayout(this);
+    auto* oben = new QHBoxLayout;
+    oben->addWidget(m_filterwahl);
+    oben->addWidget(m_suche, 1);
+    layout->addLayout(oben);
     layout->addWidget(m_tabelle, 1);
     layout->addWidget(m_zusammenfassung);
     auto* knoepfe = new QHBoxLayout;
@@ -108,6 +127,7 @@ void Buchungsfenster::leeren()
 {
     m_store = nullptr;
     m_liste->zeige(nullptr);
+    filterZaehlen();
     m_zusammenfassung->clear();
 }
 
@@ -140,6 +160,10 @@ void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontona
         }
     }
     m_liste->zeige(std::move(plan), stand);
+    filterZaehlen();
+    // A list shown anew keeps what the user looks for.
+    if (m_filterwahl->currentIndex() > 0 || !m_suche->text().isEmpty())
+        filterAnwenden();
     QString text = m_liste->zusammenfassung();
     if (!protokollFehler.isEmpty())
         text += QStringLiteral("; schon übergeben an dieses Konto: unbekannt. ") + protokollFehler;
@@ -297,4 +321,26 @@ void Buchungsfenster::listeSichern()
     }
     if (!datei.commit())
         m_dialogs.showMessage(this, fehler.arg(datei.errorString()));
+}
+
+void Buchungsfenster::filterZaehlen()
+{
+    const int gewaehlt = std::max(0, m_filterwahl->currentIndex());
+    m_filterwahl->clear();
+    const std::pair<Buchungsliste::Filter, const char*> filter[] = {
+        {Buchungsliste::Filter::Alle, "Alle"},
+        {Buchungsliste::Filter::Neu, "Neu"},
+        {Buchungsliste::Filter::Auffaellig, "Auffällig"},
+        {Buchungsliste::Filter::NichtGebucht, "Nicht gebucht"}};
+    for (const auto& [f, name] : filter)
+        m_filterwahl->addItem(
+            QStringLiteral("%1 (%2)").arg(QString::fromUtf8(name)).arg(m_liste->anzahl(f)));
+    m_filterwahl->setCurrentIndex(gewaehlt);
+}
+
+void Buchungsfenster::filterAnwenden()
+{
+    m_sucheGetippt->stop();
+    m_liste->filtern(Buchungsliste::Filter(std::max(0, m_filterwahl->currentIndex())),
+                     m_suche->text());
 }

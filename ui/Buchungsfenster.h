@@ -8,7 +8,10 @@ class Buchungsliste;
 class Dialogs;
 class QPushButton;
 class Buchungsplan;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QTimer;
 class QTableView;
 class Zeilenspeicher;
 
@@ -51,6 +54,10 @@ public:
     QPushButton* vermerkenKnopf() const { return m_vermerken; }
     QPushButton* entfernenKnopf() const { return m_entfernen; }
     QPushButton* sichernKnopf() const { return m_sichern; }
+    // "Alle (7)", "Neu (4)", "Auffällig (1)", "Nicht gebucht (2)".
+    QComboBox* filterwahl() const { return m_filterwahl; }
+    // What is typed here narrows the list, once the typing pauses.
+    QLineEdit* suchfeld() const { return m_suche; }
     Buchungsliste* liste() const { return m_liste; }
     QTableView* tabelle() const { return m_tabelle; }
     QLabel* zusammenfassung() const { return m_zusammenfassung; }
@@ -64,6 +71,8 @@ private:
     // a message that says why there are none.
     QStringList gewaehlteSchluessel(bool auchAuchAls);
     void vermerkAendern(bool vermerken);
+    void filterAnwenden();
+    void filterZaehlen();
 
     Dialogs& m_dialogs;
     const Zeilenspeicher* m_store = nullptr;
@@ -72,6 +81,9 @@ private:
     QPushButton* m_vermerken;
     QPushButton* m_entfernen;
     QPushButton* m_sichern;
+    QComboBox* m_filterwahl;
+    QLineEdit* m_suche;
+    QTimer* m_sucheGetippt;
     Buchungsliste* m_liste;
     QTableView* m_tabelle;
     QLabel* m_zusammenfassung;

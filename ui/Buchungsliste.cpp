@@ -41,6 +41,9 @@ void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
     m_zeilen.clear();
     m_stand.clear();
     m_geaendert = false;
+    m_gefiltert = false;
+    m_sichtbar.clear();
+    m_filter = Filter::Alle;
     m_schon = stand.size() - stand.count(Uebergabestand::Neu);
     m_ungewiss = stand.count(Uebergabestand::Ungewiss);
     if (m_plan) {
@@ -65,12 +68,67 @@ void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
                 zeile(z, true, true);
         }
     }
+    for (int f = 0; f < 4; ++f)
+        m_anzahl[f] = 0;
+    for (int l = 0; l < m_zeilen.size(); ++l)
+        for (const Filter f : {Filter::Alle, Filter::Neu, Filter::Auffaellig, Filter::NichtGebucht})
+            m_anzahl[int(f)] += zeigt(f, l) ? 1 : 0;
+    endResetModel();
+}
+
+bool Buchungsliste::zeigt(Filter filter, int linie) const
+{
+    switch (filter) {
+    case Filter::Alle:
+        return true;
+    case Filter::Neu:
+        return gebucht(linie) && standVon(linie) == Uebergabestand::Neu;
+    case Filter::Auffaellig:
+        return m_plan->marke(planzeileVon(linie)) == Pruefmarke::Bruch ||
+               (gebucht(linie) && (standVon(linie) == Uebergabestand::Ungewiss ||
+                                   standVon(linie) == Uebergabestand::Laufend));
+    case Filter::NichtGebucht:
+        return !gebucht(linie);
+    }
+    return false;
+}
+
+qsizetype Buchungsliste::anzahl(Filter filter) const
+{
+    return m_anzahl[int(filter)];
+}
+
+void Buchungsliste::filtern(Filter filter, const QString& suche)
+{
+    beginResetModel();
+    m_filter = filter;
+    m_sichtbar.clear();
+    m_gefiltert = m_plan && (filter != Filter::Alle || !suche.isEmpty());
+    if (m_gefiltert) {
+        for (int l = 0; l < m_zeilen.size(); ++l) {
+            if (!zeigt(filter, l))
+                continue;
+            if (!suche.isEmpty()) {
+                // The row's facts read once for all its columns.
+                const Planfakten f = m_plan->fakten(planzeileVon(l));
+                bool gefunden = false;
+                for (int spalte = 0; spalte < Spaltenzahl && !gefunden; ++spalte) {
+                    const int rolle =
+                        spalte == Verwendungszweck ? Qt::ToolTipRole : Qt::DisplayRole;
+                    gefunden = text(l, spalte, rolle, f).contains(suche, Qt::CaseInsensitive);
+                }
+                if (!gefunden)
+                    continue;
+            }
+            m_sichtbar.append(quint32(l));
+        }
+    }
     endResetModel();
 }
 
 int Buchungsliste::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_zeilen.size());
+    return parent.isValid() ? 0 : int(m_gefiltert ? m_sichtbar.size() : m_zeilen.size());
 }
 
 int Buchungsliste::columnCount(const QModelIndex& parent) const
@@ -88,10 +146,15 @@ QVariant Buchungsliste::headerData(int section, Qt::Orientation orientation, int
 
 QString Buchungsliste::standText(int zeile) const
 {
-    const qsizetype z = planzeile(zeile);
+    return standTextVon(linie(zeile));
+}
+
+QString Buchungsliste::standTextVon(int linie) const
+{
+    const qsizetype z = planzeileVon(linie);
     if (!m_plan->gebucht(z))
         return grundText(m_plan->befund(z));
-    switch (Uebergabestand(m_stand.at(zeile) & ~hakenBit)) {
+    switch (standVon(linie)) {
     case Uebergabestand::Neu:
         return QStringLiteral("neu");
     case Uebergabestand::Uebergeben:
@@ -106,27 +169,33 @@ QString Buchungsliste::standText(int zeile) const
 
 QVariant Buchungsliste::data(const QModelIndex& index, int role) const
 {
-    if (!m_plan || !index.isValid() || index.row() >= m_zeilen.size())
+    if (!m_plan || !index.isValid() || index.row() >= rowCount())
         return {};
+    const int l = linie(index.row());
     if (role == Qt::CheckStateRole)
-        return index.column() == Zeile && gebucht(index.row())
-                   ? QVariant(angehakt(index.row()) ? Qt::Checked : Qt::Unchecked)
+        return index.column() == Zeile && gebucht(l)
+                   ? QVariant(angehaktLinie(l) ? Qt::Checked : Qt::Unchecked)
                    : QVariant();
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::TextAlignmentRole)
-        return {};
     if (role == Qt::TextAlignmentRole)
         return index.column() == Betrag || index.column() == Zeile
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant();
-    const int zeile = index.row();
-    const qsizetype z = planzeile(zeile);
-    const bool gebuehr = istGebuehr(zeile);
-    if (index.column() == Stand)
-        return standText(zeile);
-    if (index.column() == Pruefung)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    if (index.column() == Stand || index.column() == Pruefung)
+        return text(l, index.column(), role, {});
+    return text(l, index.column(), role, m_plan->fakten(planzeileVon(l)));
+}
+
+QString Buchungsliste::text(int linie, int spalte, int role, const Planfakten& f) const
+{
+    const qsizetype z = planzeileVon(linie);
+    const bool gebuehr = gebuehrlinie(linie);
+    switch (spalte) {
+    case Stand:
+        return standTextVon(linie);
+    case Pruefung:
         return gebuehr ? QString() : m_plan->pruefung(z);
-    const Planfakten f = m_plan->fakten(z);
-    switch (index.column()) {
     case Zeile:
         return gebuehr ? QString() : QString::number(f.zeile);
     case Datum:
@@ -163,14 +232,14 @@ QString Buchungsliste::zusammenfassung() const
     return text;
 }
 
-bool Buchungsliste::gebucht(int zeile) const
+bool Buchungsliste::gebucht(int linie) const
 {
-    return istGebuehr(zeile) || m_plan->gebucht(planzeile(zeile));
+    return gebuehrlinie(linie) || m_plan->gebucht(planzeileVon(linie));
 }
 
 bool Buchungsliste::angehakt(int zeile) const
 {
-    return (m_stand.at(zeile) & hakenBit) != 0;
+    return angehaktLinie(linie(zeile));
 }
 
 void Buchungsliste::hakenSetzen(int zeile, bool haken)
@@ -180,25 +249,28 @@ void Buchungsliste::hakenSetzen(int zeile, bool haken)
 
 void Buchungsliste::setzeHaken(const QList<int>& zeilen, bool haken)
 {
-    if (m_gesperrt)
+    if (m_gesperrt || !m_plan)
         return;
     for (const int zeile : zeilen) {
-        if (zeile < 0 || zeile >= m_zeilen.size() || !gebucht(zeile))
+        if (zeile < 0 || zeile >= rowCount() || !gebucht(linie(zeile)))
             continue;
         // The booking's line, and its fee's right under it.
-        const int erste = istGebuehr(zeile) ? zeile - 1 : zeile;
-        const int letzte = erste + 1 < m_zeilen.size() && istGebuehr(erste + 1) ? erste + 1 : erste;
-        m_geaendert = m_geaendert || angehakt(erste) != haken;
-        for (int z = erste; z <= letzte; ++z)
-            hakenSetzen(z, haken);
-        emit dataChanged(index(erste, Zeile), index(letzte, Zeile), {Qt::CheckStateRole});
+        const int erste = gebuehrlinie(linie(zeile)) ? linie(zeile) - 1 : linie(zeile);
+        const int letzte =
+            erste + 1 < m_zeilen.size() && gebuehrlinie(erste + 1) ? erste + 1 : erste;
+        m_geaendert = m_geaendert || angehaktLinie(erste) != haken;
+        for (int l = erste; l <= letzte; ++l)
+            hakenSetzen(l, haken);
     }
+    // A fee's line may stand anywhere among the lines shown, or not at all.
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Zeile), index(rowCount() - 1, Zeile), {Qt::CheckStateRole});
 }
 
 void Buchungsliste::umschalten(const QList<int>& zeilen)
 {
     for (const int zeile : zeilen) {
-        if (zeile >= 0 && zeile < m_zeilen.size() && gebucht(zeile)) {
+        if (zeile >= 0 && zeile < rowCount() && gebucht(linie(zeile))) {
             setzeHaken(zeilen, !angehakt(zeile));
             return;
         }
@@ -208,13 +280,12 @@ void Buchungsliste::umschalten(const QList<int>& zeilen)
 void Buchungsliste::uebernimmHaken(const QList<bool>& haken)
 {
     qsizetype nummer = 0;
-    for (int zeile = 0; zeile < m_zeilen.size() && nummer < haken.size(); ++zeile)
-        if (gebucht(zeile))
-            hakenSetzen(zeile, haken.at(nummer++));
+    for (int l = 0; l < m_zeilen.size() && nummer < haken.size(); ++l)
+        if (gebucht(l))
+            hakenSetzen(l, haken.at(nummer++));
     m_geaendert = true;
-    if (!m_zeilen.isEmpty())
-        emit dataChanged(index(0, Zeile), index(int(m_zeilen.size()) - 1, Zeile),
-                         {Qt::CheckStateRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Zeile), index(rowCount() - 1, Zeile), {Qt::CheckStateRole});
 }
 
 QList<bool> Buchungsliste::haken() const
@@ -222,9 +293,9 @@ QList<bool> Buchungsliste::haken() const
     QList<bool> haken;
     if (!m_plan)
         return haken;
-    for (int zeile = 0; zeile < m_zeilen.size(); ++zeile)
-        if (gebucht(zeile))
-            haken.append(angehakt(zeile));
+    for (int l = 0; l < m_zeilen.size(); ++l)
+        if (gebucht(l))
+            haken.append(angehaktLinie(l));
     return haken;
 }
 
@@ -236,9 +307,8 @@ qsizetype Buchungsliste::angehakteBuchungen() const
 void Buchungsliste::setGesperrt(bool gesperrt)
 {
     m_gesperrt = gesperrt;
-    if (!m_zeilen.isEmpty())
-        emit dataChanged(index(0, Zeile), index(int(m_zeilen.size()) - 1, Zeile),
-                         {Qt::CheckStateRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Zeile), index(rowCount() - 1, Zeile), {Qt::CheckStateRole});
 }
 
 Qt::ItemFlags Buchungsliste::flags(const QModelIndex& index) const
@@ -246,15 +316,15 @@ Qt::ItemFlags Buchungsliste::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == Zeile && gebucht(index.row()) && !m_gesperrt)
+    if (index.column() == Zeile && m_plan && gebucht(linie(index.row())) && !m_gesperrt)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
 
 bool Buchungsliste::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != Zeile ||
-        !gebucht(index.row()) || m_gesperrt)
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != Zeile || !m_plan ||
+        !gebucht(linie(index.row())) || m_gesperrt)
         return false;
     setzeHaken({index.row()}, value.value<Qt::CheckState>() == Qt::Checked);
     return true;

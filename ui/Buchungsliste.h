@@ -41,6 +41,21 @@ public:
     void zeige(std::shared_ptr<const Buchungsplan> plan, const QList<Uebergabestand>& stand = {});
     const Buchungsplan* plan() const { return m_plan.get(); }
 
+    // Which lines the list shows.
+    enum class Filter
+    {
+        Alle,
+        Neu,          // bookings the record does not know for the account
+        Auffaellig,   // rows where the balance breaks, and bookings whose hand-off is uncertain
+        NichtGebucht, // rows that book nothing
+    };
+    // Shows the lines of `filter` whose texts hold `suche` (ignoring case; empty: all of
+    // them). Searching makes the text of every line once.
+    void filtern(Filter filter, const QString& suche = {});
+    Filter filter() const { return m_filter; }
+    // How many lines each filter shows, without a search.
+    qsizetype anzahl(Filter filter) const;
+
     // The ticks, one per booking (a fee line shows its booking's): at first the new bookings
     // are ticked, those handed over before or uncertain are not. A send takes exactly the
     // ticked ones.
@@ -74,8 +89,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // The plan's row of list line `zeile`, and whether the line is that row's fee.
-    qsizetype planzeile(int zeile) const { return m_zeilen.at(zeile) >> 1; }
-    bool istGebuehr(int zeile) const { return (m_zeilen.at(zeile) & 1) != 0; }
+    qsizetype planzeile(int zeile) const { return m_zeilen.at(linie(zeile)) >> 1; }
+    bool istGebuehr(int zeile) const { return (m_zeilen.at(linie(zeile)) & 1) != 0; }
 
     // "Stand" of list line `zeile`: "neu", "übergeben", "ungewiss" or "nicht gebucht (Memo)".
     QString standText(int zeile) const;
@@ -83,8 +98,21 @@ public:
     QString zusammenfassung() const;
 
 private:
-    bool gebucht(int zeile) const;
-    void hakenSetzen(int zeile, bool haken);
+    // The line of the whole list that view row `zeile` shows.
+    int linie(int zeile) const { return m_gefiltert ? m_sichtbar.at(zeile) : zeile; }
+    qsizetype planzeileVon(int linie) const { return m_zeilen.at(linie) >> 1; }
+    bool gebuehrlinie(int linie) const { return (m_zeilen.at(linie) & 1) != 0; }
+    bool gebucht(int linie) const;
+    bool angehaktLinie(int linie) const { return (m_stand.at(linie) & hakenBit) != 0; }
+    Uebergabestand standVon(int linie) const
+    {
+        return Uebergabestand(m_stand.at(linie) & ~hakenBit);
+    }
+    bool zeigt(Filter filter, int linie) const;
+    QString standTextVon(int linie) const;
+    // The text of a line's column; `f` are its row's facts (unused for Stand and Prüfung).
+    QString text(int linie, int spalte, int role, const Planfakten& f) const;
+    void hakenSetzen(int linie, bool haken);
 
     // The bit of a line's byte that holds its booking's tick; below it, the Uebergabestand.
     static constexpr char hakenBit = char(0x40);
@@ -94,6 +122,11 @@ private:
     QByteArray m_stand;      // per list line: the Uebergabestand of its booking, and its tick
     bool m_gesperrt = false;
     bool m_geaendert = false;
+    // Filtered, the lines shown; not filtered, every line is, and this costs nothing.
+    bool m_gefiltert = false;
+    QList<quint32> m_sichtbar;
+    Filter m_filter = Filter::Alle;
+    qsizetype m_anzahl[4] = {};
     qsizetype m_schon = 0;    // bookings the record knows
     qsizetype m_ungewiss = 0; // of them uncertain
 };
