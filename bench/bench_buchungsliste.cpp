@@ -2,7 +2,7 @@
 // check a send makes too), the model over it, and the text of one screen of rows, as a view
 // asks for it while scrolling. The list must open in under a second and cost at most 16 bytes
 // per row beyond the line store; the counter "Bytes/Zeile" tells what the plan's row table and
-// the model keep per data row.
+// the model keep per data row, unfiltered.
 #include "Buchungsliste.h"
 #include "Buchungsplan.h"
 #include "ExportGenerator.h"
@@ -36,10 +36,10 @@ void listeOeffnen(benchmark::State& state)
         auto plan = std::make_shared<const Buchungsplan>(QStringLiteral("Girokonto"), store);
         Buchungsliste liste;
         liste.zeige(plan);
-        // What the plan's row table and the model keep for each line; the check's one byte
-        // per record comes with the plan.
+        // What the plan keeps per data row (where it lies in the store, the check's byte) and
+        // the model per line (where it lies in the plan, its Stand and tick, its day).
         bytes = plan->zeilen() * qsizetype(sizeof(quint32) + 1) +
-                liste.rowCount() * qsizetype(sizeof(quint32) + 1);
+                liste.rowCount() * qsizetype(sizeof(quint32) + 1 + sizeof(quint16));
         benchmark::DoNotOptimize(liste.rowCount());
     }
     state.counters["Bytes/Zeile"] = double(bytes) / double(zeilen);

@@ -342,7 +342,8 @@ Uebergabestand Uebergabeprotokoll::stand(const QStringList& konten, const Schlue
 }
 
 Vorgeschichte Uebergabeprotokoll::nachschlagen(const QString& konto,
-                                               const QList<Schluessel>& schluessel) const
+                                               const QList<Schluessel>& schluessel,
+                                               bool mitTagen) const
 {
     Vorgeschichte v;
     v.stand.fill(Uebergabestand::Neu, schluessel.size());
@@ -352,8 +353,15 @@ Vorgeschichte Uebergabeprotokoll::nachschlagen(const QString& konto,
     // One read transaction: the answers belong together even while another instance writes.
     sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
     const QStringList k = konten(konto);
-    for (qsizetype i = 0; i < schluessel.size(); ++i)
-        v.stand[i] = stand(k, schluessel.at(i), &zuletzt);
+    if (mitTagen)
+        v.tage.resize(schluessel.size());
+    for (qsizetype i = 0; i < schluessel.size(); ++i) {
+        QString wann;
+        v.stand[i] = stand(k, schluessel.at(i), &wann);
+        zuletzt = std::max(zuletzt, wann);
+        if (mitTagen && !wann.isEmpty())
+            v.tage[i] = QDateTime::fromString(wann, Qt::ISODateWithMs).toLocalTime().date();
+    }
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (!zuletzt.isEmpty())
         v.zuletzt = QDateTime::fromString(zuletzt, Qt::ISODateWithMs).toLocalTime();

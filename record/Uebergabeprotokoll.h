@@ -35,6 +35,9 @@ struct Vorgeschichte
 {
     QList<Uebergabestand> stand; // one per key, in the keys' order
     QDateTime zuletzt;           // the latest recording among them, local time; null if none
+    // The day each was last recorded, local time, in the keys' order; a null date for a new
+    // one. Only given when asked for (nachschlagen's `mitTagen`).
+    QList<QDate> tage;
 
     qsizetype anzahl(Uebergabestand s) const { return stand.count(s); }
 };
@@ -86,7 +89,9 @@ public:
     static QString standardPfad();
 
     // What the record knows of these bookings for that account, under either of their keys.
-    Vorgeschichte nachschlagen(const QString& konto, const QList<Schluessel>& schluessel) const;
+    // With `mitTagen`, also the day of each.
+    Vorgeschichte nachschlagen(const QString& konto, const QList<Schluessel>& schluessel,
+                               bool mitTagen = false) const;
     Vorgeschichte nachschlagen(const QString& konto, const QStringList& schluessel) const;
 
     // Notes the bookings as begun by this process, as one, unless another running program

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,12 @@ QStringList column(const QAbstractItemModel& model, int spalte, int role = Qt::D
     for (int r = 0; r < model.rowCount(); ++r)
         texts.append(model.data(model.index(r, spalte), role).toString());
     return texts;
+}
+
+// The mark of a booking recorded today: the record notes the time of the test's own run.
+QString uebergebenHeute()
+{
+    return QStringLiteral("übergeben am ") + QDate::currentDate().toString(u"dd.MM.yyyy");
 }
 
 } // namespace
@@ -129,7 +136,7 @@ private slots:
                               "-5,00 €", "-3,00 €"}));
         QCOMPARE(column(liste, Buchungsliste::Stand),
                  (QStringList{"neu", "neu", "nicht gebucht (Memo)",
-                              "nicht gebucht (fremde Währung)", "übergeben", "neu", "neu"}));
+                              "nicht gebucht (fremde Währung)", uebergebenHeute(), "neu", "neu"}));
         QCOMPARE(column(liste, Buchungsliste::Pruefung),
                  (QStringList{"✓", "", "✓", "nicht prüfbar", "✓",
                               "Bucht -5,00 €, das Guthaben ändert sich dort um 0,00 €", "✓"}));

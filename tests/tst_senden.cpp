@@ -12,6 +12,7 @@
 #include "ShellScript.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,12 @@ enum class Then
     CancelDialog,
     DeleteFile
 };
+
+// The mark of a booking recorded today: the record notes the time of the test's own run.
+QString uebergebenHeute()
+{
+    return QStringLiteral("übergeben am ") + QDate::currentDate().toString(u"dd.MM.yyyy");
+}
 
 } // namespace
 
@@ -167,7 +174,7 @@ private slots:
                                              aktuellesFormatFuerGirokonto.at(3)}));
         QCOMPARE(m_dialogs.confirmations.size(), 1);
         // Afterwards the list shows what went, and ticks the two left.
-        QCOMPARE(liste.standText(1), QStringLiteral("übergeben"));
+        QCOMPARE(liste.standText(1), uebergebenHeute());
         QCOMPARE(liste.standText(0), QStringLiteral("neu"));
         QCOMPARE(liste.haken(), (QList<bool>{true, false, true, false}));
     }
@@ -221,9 +228,9 @@ private slots:
                              "wird dabei nichts gesendet; beim Senden gelten sie dann als schon "
                              "übergeben.|Vermerken"});
         QCOMPARE(runs(), QList<QStringList>());
-        QCOMPARE(liste.standText(0), QStringLiteral("übergeben"));
+        QCOMPARE(liste.standText(0), uebergebenHeute());
         QCOMPARE(liste.standText(1), QStringLiteral("neu"));
-        QCOMPARE(liste.standText(2), QStringLiteral("übergeben"));
+        QCOMPARE(liste.standText(2), uebergebenHeute());
         QCOMPARE(liste.haken(), (QList<bool>{false, true, false, true}));
 
         window.btn_save_Action();
@@ -235,14 +242,14 @@ private slots:
         tabelle->selectRow(0);
         m_dialogs.answerToConfirm = false;
         fenster->vermerkEntfernen();
-        QCOMPARE(liste.standText(0), QStringLiteral("übergeben"));
+        QCOMPARE(liste.standText(0), uebergebenHeute());
         m_dialogs.answerToConfirm = true;
         fenster->vermerkEntfernen();
         QCOMPARE(m_dialogs.confirmQuestions.last(),
                  "Den Vermerk von 1 Buchung für „Girokonto“ entfernen? Beim Senden gelten sie "
                  "dann wieder als neu.|Vermerk entfernen");
         QCOMPARE(liste.standText(0), QStringLiteral("neu"));
-        QCOMPARE(liste.standText(2), QStringLiteral("übergeben"));
+        QCOMPARE(liste.standText(2), uebergebenHeute());
         QCOMPARE(m_dialogs.shownMessages, QStringList());
     }
 

@@ -147,19 +147,19 @@ void Buchungsfenster::zeigen(const Zeilenspeicher& store, const QString& kontona
         m_zusammenfassung->setText(refused.message());
         return;
     }
-    QList<Uebergabestand> stand;
+    Vorgeschichte v;
     QString protokollFehler;
     // Only read: without a record file nothing was handed over, and no keys need be made.
     if (!kontoname.isEmpty() && QFileInfo::exists(Uebergabeprotokoll::standardPfad())) {
         try {
             const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
                                                Uebergabeprotokoll::Zugriff::NurLesen);
-            stand = protokoll.nachschlagen(kontoname, plan->schluessel()).stand;
+            v = protokoll.nachschlagen(kontoname, plan->schluessel(), true);
         } catch (const ProtokollFehler& fehler) {
             protokollFehler = fehler.message();
         }
     }
-    m_liste->zeige(std::move(plan), stand);
+    m_liste->zeige(std::move(plan), v.stand, v.tage);
     filterZaehlen();
     // A list shown anew keeps what the user looks for.
     if (m_filterwahl->currentIndex() > 0 || !m_suche->text().isEmpty())

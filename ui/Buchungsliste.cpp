@@ -1,5 +1,7 @@
 #include "Buchungsliste.h"
 
+#include <QHash>
+
 #include <limits>
 
 namespace {
@@ -34,12 +36,14 @@ Buchungsliste::Buchungsliste(QObject* parent) : QAbstractTableModel(parent)
 }
 
 void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
-                          const QList<Uebergabestand>& stand)
+                          const QList<Uebergabestand>& stand, const QList<QDate>& tage)
 {
     beginResetModel();
     m_plan = std::move(plan);
     m_zeilen.clear();
     m_stand.clear();
+    m_tage = {QDate()};
+    m_tag.clear();
     m_geaendert = false;
     m_gefiltert = false;
     m_sichtbar.clear();
@@ -52,6 +56,7 @@ void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
         m_zeilen.reserve(std::min(m_plan->zeilen() + m_plan->uebersicht().gebuehren, grenze));
         m_stand.reserve(m_zeilen.capacity());
         qsizetype nummer = 0; // of the next booking in hand-off order
+        QHash<QDate, quint16> tagNummer;
         const auto zeile = [&](qsizetype z, bool gebucht, bool gebuehr) {
             m_zeilen.append((quint32(z) << 1) | (gebuehr ? 1 : 0));
             Uebergabestand s = Uebergabestand::Neu;
@@ -60,6 +65,19 @@ void Buchungsliste::zeige(std::shared_ptr<const Buchungsplan> plan,
             nummer += gebucht ? 1 : 0;
             // Ticked at first: what was never handed over to this account.
             m_stand.append(char(char(s) | (gebucht && s == Uebergabestand::Neu ? hakenBit : 0)));
+            // Bookings go in runs of one day: the table of days stays short.
+            quint16 tag = 0;
+            if (gebucht && nummer - 1 < tage.size() && tage.at(nummer - 1).isValid()) {
+                const QDate d = tage.at(nummer - 1);
+                auto it = tagNummer.constFind(d);
+                if (it == tagNummer.cend() &&
+                    m_tage.size() <= std::numeric_limits<quint16>::max()) {
+                    it = tagNummer.insert(d, quint16(m_tage.size()));
+                    m_tage.append(d);
+                }
+                tag = it == tagNummer.cend() ? 0 : *it;
+            }
+            m_tag.append(tag);
         };
         for (qsizetype z = 0; z < m_plan->zeilen() && m_zeilen.size() < grenze; ++z) {
             const bool gebucht = m_plan->gebucht(z);
@@ -157,8 +175,12 @@ QString Buchungsliste::standTextVon(int linie) const
     switch (standVon(linie)) {
     case Uebergabestand::Neu:
         return QStringLiteral("neu");
-    case Uebergabestand::Uebergeben:
-        return QStringLiteral("übergeben");
+    case Uebergabestand::Uebergeben: {
+        const QDate tag = m_tag.isEmpty() ? QDate() : m_tage.at(m_tag.at(linie));
+        return tag.isValid() ? QStringLiteral("übergeben am %1")
+                                   .arg(tag.toString(QStringLiteral("dd.MM.yyyy")))
+                             : QStringLiteral("übergeben");
+    }
     case Uebergabestand::Ungewiss:
         return QStringLiteral("ungewiss");
     case Uebergabestand::Laufend:

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QDate>
 
 #include <memory>
 
@@ -38,7 +39,9 @@ public:
 
     // Shows `plan` (or nothing), with what the record knows of its bookings, in hand-off
     // order (empty: all new).
-    void zeige(std::shared_ptr<const Buchungsplan> plan, const QList<Uebergabestand>& stand = {});
+    // `tage`, where given, the day each was recorded.
+    void zeige(std::shared_ptr<const Buchungsplan> plan, const QList<Uebergabestand>& stand = {},
+               const QList<QDate>& tage = {});
     const Buchungsplan* plan() const { return m_plan.get(); }
 
     // Which lines the list shows.
@@ -92,7 +95,8 @@ public:
     qsizetype planzeile(int zeile) const { return m_zeilen.at(linie(zeile)) >> 1; }
     bool istGebuehr(int zeile) const { return (m_zeilen.at(linie(zeile)) & 1) != 0; }
 
-    // "Stand" of list line `zeile`: "neu", "übergeben", "ungewiss" or "nicht gebucht (Memo)".
+    // "Stand" of list line `zeile`: "neu", "übergeben am 10.12.2026", "ungewiss" or
+    // "nicht gebucht (Memo)".
     QString standText(int zeile) const;
     // The summary line under the list: what the preview says.
     QString zusammenfassung() const;
@@ -126,6 +130,9 @@ private:
     bool m_gefiltert = false;
     QList<quint32> m_sichtbar;
     Filter m_filter = Filter::Alle;
+    // The days bookings were recorded: per line an index into m_tage (0: none), two bytes.
+    QList<QDate> m_tage;
+    QList<quint16> m_tag;
     qsizetype m_anzahl[4] = {};
     qsizetype m_schon = 0;    // bookings the record knows
     qsizetype m_ungewiss = 0; // of them uncertain
