@@ -49,9 +49,12 @@ else
 	$(BUILD_DIR)/Umbuchar.app/Contents/MacOS/Umbuchar
 endif
 
-# The README's picture of the main window, drawn without a screen.
+# The README's pictures of the main window and of the list "Buchungen", drawn without a screen;
+# an empty data folder of their own, so the list shows no bookings handed over before.
 fensterbild: build
-	$(BUILD_DIR)/fensterbild/umbuchar-fensterbild docs/fenster1.png tests/fixtures/aktuelles-format.csv Girokonto
+	UMBUCHAR_DATENORDNER=$(CURDIR)/$(BUILD_DIR)/fensterbild/daten \
+	$(BUILD_DIR)/fensterbild/umbuchar-fensterbild docs/fenster1.png \
+		tests/fixtures/aktuelles-format.csv Girokonto docs/buchungen.png
 
 test: build
 	@ctest --preset $(PRESET)

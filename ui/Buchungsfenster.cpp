@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,10 +46,25 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
     // rows opens as fast as one of twenty.
     m_tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tabelle->horizontalHeader()->setStretchLastSection(true);
-    const int zeichen = fontMetrics().averageCharWidth();
-    const int breiten[] = {6, 18, 16, 18, 13, 30, 22, 30};
-    for (int s = 0; s < Buchungsliste::Spaltenzahl; ++s)
-        m_tabelle->setColumnWidth(s, breiten[s] * zeichen);
+    // Wide enough for what the columns hold most of the time; a longer text ends in "…".
+    const QFontMetrics fm = m_tabelle->fontMetrics();
+    const int rand = 2 * fm.averageCharWidth() + 4;
+    const int haken = m_tabelle->style()->pixelMetric(QStyle::PM_IndicatorWidth) + rand;
+    const int breiten[] = {
+        fm.horizontalAdvance(QStringLiteral("999999")) + haken + rand,
+        fm.horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + rand,
+        fm.horizontalAdvance(QStringLiteral("Zahlung im Einzugsverfahren")) + rand,
+        fm.horizontalAdvance(QStringLiteral("Bäckerei Süß GmbH & Co.")) + rand,
+        fm.horizontalAdvance(QStringLiteral("-12.345,67 USD")) + rand,
+        fm.horizontalAdvance(QStringLiteral("Fahrrad \"Stadtflitzer\" 28 Zoll, Rahmen 56")) + rand,
+        fm.horizontalAdvance(QStringLiteral("übergeben am 00.00.0000")) + rand,
+        fm.horizontalAdvance(QStringLiteral("Bucht -1.234,56 €, das Guthaben ändert sich")) + rand,
+    };
+    int breite = 0;
+    for (int s = 0; s < Buchungsliste::Spaltenzahl; ++s) {
+        m_tabelle->setColumnWidth(s, breiten[s]);
+        breite += breiten[s];
+    }
     m_tabelle->installEventFilter(this);
     m_zusammenfassung->setObjectName(QStringLiteral("zusammenfassung"));
     m_zusammenfassung->setWordWrap(true);
@@ -91,7 +107,7 @@ Buchungsfenster::Buchungsfenster(Dialogs& dialogs, QWidget* parent)
     knoepfe->addStretch(1);
     knoepfe->addWidget(m_sichern);
     layout->addLayout(knoepfe);
-    resize(170 * zeichen, 480);
+    resize(breite + 40, 480);
 }
 
 bool Buchungsfenster::eventFilter(QObject* watched, QEvent* event)
