@@ -49,9 +49,12 @@ else
 	$(BUILD_DIR)/Umbuchar.app/Contents/MacOS/Umbuchar
 endif
 
-# The README's picture of the main window, drawn without a screen.
+# The README's pictures of the main window and of the list "Buchungen", drawn without a screen;
+# an empty data folder of their own, so the list shows no bookings handed over before.
 fensterbild: build
-	$(BUILD_DIR)/fensterbild/umbuchar-fensterbild docs/fenster1.png tests/fixtures/aktuelles-format.csv Girokonto
+	UMBUCHAR_DATENORDNER=$(CURDIR)/$(BUILD_DIR)/fensterbild/daten \
+	$(BUILD_DIR)/fensterbild/umbuchar-fensterbild docs/fenster1.png \
+		tests/fixtures/aktuelles-format.csv Girokonto docs/buchungen.png
 
 test: build
 	@ctest --preset $(PRESET)
@@ -83,7 +86,8 @@ endif
 	@fuzz/run-fuzzer.sh build/fuzz/fuzz/fuzz_export $(FUZZ_SECONDS) $(FUZZ_FINDINGS) build/fuzz
 
 # Release build of its own in build/bench; not part of `make test`. Prints the figures of
-# loading and construction, of the balance chain, of the hand-off, and of the preview tool against its targets.
+# loading and construction, of the balance chain, of opening the list "Buchungen", of the
+# hand-off, and of the preview tool against its targets.
 BENCH_UEBERGABE := build/bench/bench/Uebergabe.app/Contents/MacOS/bench_uebergabe
 
 bench:
@@ -92,6 +96,7 @@ bench:
 	@cmake --build --preset bench
 	build/bench/bench/bench_laden_erzeugen
 	build/bench/bench/bench_guthabenkette
+	build/bench/bench/bench_buchungsliste
 	@# The hand-off benchmark is built only where the bridge starts the script file itself.
 	@if [ -x $(BENCH_UEBERGABE) ]; then echo $(BENCH_UEBERGABE); $(BENCH_UEBERGABE); fi
 	@# An empty data folder: the preview finds no record of bookings handed over before.

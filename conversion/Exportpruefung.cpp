@@ -62,14 +62,17 @@ private:
         switch (befund(f)) {
         case Zeilenbefund::Memo:
             ++u.memo;
+            m_befunde.merke(i, GrundMemo);
             folgeGuthaben(i, f, 0, false);
             return;
         case Zeilenbefund::FremdeWaehrung:
             ++u.fremdeWaehrung;
+            m_befunde.merke(i, GrundFremdeWaehrung);
             m_fremdeZeilen.append({i, bewegung(f)});
             return;
         case Zeilenbefund::OhneWirkung:
             ++u.ohneWirkung;
+            m_befunde.merke(i, GrundOhneWirkung);
             return;
         case Zeilenbefund::Gebucht:
             break;
@@ -82,6 +85,7 @@ private:
             ++u.buchungen;
         }
         ++u.buchungen;
+        m_befunde.merke(i, 0);
         const Betragswert bewegt = bewegung(f);
         addiere(m_summe, bewegt);
         if (bewegt.zuGross)
@@ -92,7 +96,7 @@ private:
             merkmale |= MitBezug;
         if (m_store.satz(i).bytes.size() > m_immerPassend || m_store.enthaeltNull(i))
             merkmale |= GenauPruefen;
-        m_befunde.merke(i, merkmale);
+        m_befunde.setze(i, merkmale);
     }
 
     // Hands a euro row to the balance chain, or notes why it cannot take it.
@@ -122,6 +126,7 @@ private:
         const Gebuehrschreibung schreibung = gebuehrSchreibung(f);
         m_gebuehrenMitVorzeichen += schreibung == Gebuehrschreibung::MitVorzeichen;
         m_gebuehrenOhneVorzeichen += schreibung == Gebuehrschreibung::OhneVorzeichen;
+        m_befunde.setze(i, InKette);
         m_kette.glied(i, *f.zeitpunkt, f.guthaben, bucht, vielleichtOhneWirkung,
                       schreibung == Gebuehrschreibung::Widerspruch ||
                           schreibung == Gebuehrschreibung::OhneVorzeichen,
@@ -151,7 +156,7 @@ private:
         m_summe.zuGross =
             m_summe.zuGross || __builtin_sub_overflow(m_summe.hundertstel, bewegung(f).hundertstel,
                                                       &m_summe.hundertstel);
-        m_befunde.merke(i, 0);
+        m_befunde.merke(i, quint8(GrundOhneWirkung | (m_befunde.hat(i, InKette) ? InKette : 0)));
     }
 
     void gleicheAb(const Guthabenkette::Ergebnis& kette)
@@ -169,6 +174,7 @@ private:
         }
         u.guthabenAenderung = aenderung;
         u.bruchzahl = kette.brueche.size();
+        m_befunde.brueche = kette.brueche;
         for (const Kettenbruch& b : kette.brueche)
             if (b.schritt == 0 && b.bucht != 0 && !b.gebuehrWidersprichtNetto)
                 ++u.ohneBewegung;

@@ -144,6 +144,11 @@ QString mitGrossemAnfang(QString satz)
 
 } // namespace
 
+QString bruchSatz(const Bruchstelle& bruch)
+{
+    return mitGrossemAnfang(bruchKern(bruch));
+}
+
 QString alsBetrag(qint64 hundertstel, const QString& waehrung)
 {
     const bool negativ = hundertstel < 0;

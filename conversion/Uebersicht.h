@@ -96,3 +96,7 @@ using Nachfrage = std::function<bool(const Uebersicht&)>;
 // An amount in hundredths written the German way with its currency: "-1.234,56 €",
 // "12,00 USD".
 QString alsBetrag(qint64 hundertstel, const QString& waehrung = QStringLiteral("€"));
+
+// What is wrong at a break, as a sentence for its row: "Bucht -129,00 €, das Guthaben ändert
+// sich dort um 0,00 €".
+QString bruchSatz(const Bruchstelle& bruch);

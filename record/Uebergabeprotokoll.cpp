@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -43,6 +44,9 @@ const char* const vermerk =
     " ON CONFLICT (konto, schluessel) DO UPDATE SET zeitpunkt = excluded.zeitpunkt,"
     " prozess = NULL,"
     " stand = CASE WHEN stand = 'uebergeben' THEN stand ELSE excluded.stand END";
+
+const char* const entfernen = "DELETE FROM uebergaben WHERE konto = ?1 AND schluessel = ?2"
+                              " AND stand <> 'begonnen'";
 
 const char* const streichen = "DELETE FROM uebergaben WHERE konto = ?1 AND schluessel = ?2"
                               " AND stand = 'begonnen' AND prozess = ?3";
@@ -338,7 +342,8 @@ Uebergabestand Uebergabeprotokoll::stand(const QStringList& konten, const Schlue
 }
 
 Vorgeschichte Uebergabeprotokoll::nachschlagen(const QString& konto,
-                                               const QList<Schluessel>& schluessel) const
+                                               const QList<Schluessel>& schluessel,
+                                               bool mitTagen) const
 {
     Vorgeschichte v;
     v.stand.fill(Uebergabestand::Neu, schluessel.size());
@@ -348,8 +353,15 @@ Vorgeschichte Uebergabeprotokoll::nachschlagen(const QString& konto,
     // One read transaction: the answers belong together even while another instance writes.
     sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
     const QStringList k = konten(konto);
-    for (qsizetype i = 0; i < schluessel.size(); ++i)
-        v.stand[i] = stand(k, schluessel.at(i), &zuletzt);
+    if (mitTagen)
+        v.tage.resize(schluessel.size());
+    for (qsizetype i = 0; i < schluessel.size(); ++i) {
+        QString wann;
+        v.stand[i] = stand(k, schluessel.at(i), &wann);
+        zuletzt = std::max(zuletzt, wann);
+        if (mitTagen && !wann.isEmpty())
+            v.tage[i] = QDateTime::fromString(wann, Qt::ISODateWithMs).toLocalTime().date();
+    }
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (!zuletzt.isEmpty())
         v.zuletzt = QDateTime::fromString(zuletzt, Qt::ISODateWithMs).toLocalTime();
@@ -429,4 +441,37 @@ void Uebergabeprotokoll::zuruecknehmen(const QString& konto, const QString& schl
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fehler(QStringLiteral("schreiben"));
+}
+
+void Uebergabeprotokoll::alsUebergebenVermerken(const QString& konto, const QStringList& schluessel)
+{
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fehler(QStringLiteral("schreiben"));
+    auto zurueck =
+        qScopeGuard([this] { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); });
+    for (const QString& key : schluessel)
+        vermerken(konto, key, Uebergabestand::Uebergeben);
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fehler(QStringLiteral("schreiben"));
+    zurueck.dismiss();
+}
+
+void Uebergabeprotokoll::vermerkEntfernen(const QString& konto, const QStringList& schluessel)
+{
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fehler(QStringLiteral("schreiben"));
+    auto zurueck =
+        qScopeGuard([this] { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); });
+    for (const QString& key : schluessel) {
+        Anweisung a(m_db, entfernen);
+        if (a.code() != SQLITE_OK)
+            fehler(QStringLiteral("schreiben"));
+        a.text(1, kontoschluessel(konto));
+        a.text(2, key);
+        if (a.step() != SQLITE_DONE)
+            fehler(QStringLiteral("schreiben"));
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fehler(QStringLiteral("schreiben"));
+    zurueck.dismiss();
 }

@@ -35,6 +35,9 @@ struct Vorgeschichte
 {
     QList<Uebergabestand> stand; // one per key, in the keys' order
     QDateTime zuletzt;           // the latest recording among them, local time; null if none
+    // The day each was last recorded, local time, in the keys' order; a null date for a new
+    // one. Only given when asked for (nachschlagen's `mitTagen`).
+    QList<QDate> tage;
 
     qsizetype anzahl(Uebergabestand s) const { return stand.count(s); }
 };
@@ -86,7 +89,9 @@ public:
     static QString standardPfad();
 
     // What the record knows of these bookings for that account, under either of their keys.
-    Vorgeschichte nachschlagen(const QString& konto, const QList<Schluessel>& schluessel) const;
+    // With `mitTagen`, also the day of each.
+    Vorgeschichte nachschlagen(const QString& konto, const QList<Schluessel>& schluessel,
+                               bool mitTagen = false) const;
     Vorgeschichte nachschlagen(const QString& konto, const QStringList& schluessel) const;
 
     // Notes the bookings as begun by this process, as one, unless another running program
@@ -94,6 +99,12 @@ public:
     Anspruch beginnen(const QString& konto, const QList<Schluessel>& buchungen, bool auchBekannte);
     // Notes a booking's state after its run; a booking handed over before stays handed over.
     void vermerken(const QString& konto, const QString& schluessel, Uebergabestand stand);
+    // Notes bookings as handed over that went to the account otherwise (typed by hand in
+    // Saldora, or sent before there was a record), all or none.
+    void alsUebergebenVermerken(const QString& konto, const QStringList& schluessel);
+    // Takes back what the record knows of bookings, all or none; a booking noted as begun by
+    // a send that runs keeps its note.
+    void vermerkEntfernen(const QString& konto, const QStringList& schluessel);
     // Takes back the note of a booking begun by this process whose run did not reach Saldora.
     void zuruecknehmen(const QString& konto, const QString& schluessel);
 

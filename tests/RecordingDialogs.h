@@ -24,8 +24,10 @@ public:
     QStringList fileFilters; // the filter of every file dialog shown
     QStringList fileFolders; // the folder each file dialog opened in
     QStringList shownMessages;
-    QStringList questions;      // every question asked before a send
-    bool answerToSend = true;   // the answer to each: "Senden" or "Abbrechen"
+    QStringList questions;        // every question asked before a send
+    bool answerToSend = true;     // the answer to each: "Senden" or "Abbrechen"
+    QStringList confirmQuestions; // every question before changing the record, with its button
+    bool answerToConfirm = true;
     QStringList questionsAgain; // every question before sending again
     NochEinmal answerToSendAgain = NochEinmal::NurNeue;
     QList<QPair<qsizetype, qsizetype>> offeredAgain; // (new, all) of each
@@ -44,12 +46,27 @@ public:
         return nextFiles.isEmpty() ? QString() : nextFiles.takeFirst();
     }
 
+    QStringList nextSaveFiles; // the save dialog's answers in turn; "" cancels
+    QStringList saveSuggested; // what each save dialog proposed
+
+    QString saveFile(QWidget*, const QString&, const QString& suggested) override
+    {
+        saveSuggested.append(suggested);
+        return nextSaveFiles.isEmpty() ? QString() : nextSaveFiles.takeFirst();
+    }
+
     void showMessage(QWidget*, const QString& text) override { shownMessages.append(text); }
 
     bool askToSend(QWidget*, const QString& question) override
     {
         questions.append(question);
         return answerToSend;
+    }
+
+    bool askToConfirm(QWidget*, const QString& question, const QString& handlung) override
+    {
+        confirmQuestions.append(question + u'|' + handlung);
+        return answerToConfirm;
     }
 
     NochEinmal askToSendAgain(QWidget*, const QString& question, qsizetype neue,

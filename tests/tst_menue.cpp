@@ -99,6 +99,7 @@ private slots:
         row("2", "UntitledMenu2", Kind::Menu, "Ablage", none);
         row("2.1", "FileQuit", Kind::QuitItem, "Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q));
         row("2.2", "UntitledMenu7", Kind::Item, "", none);
+        row("2.3", "FileBuchungen", Kind::Item, "Buchungen zeigen", none);
         row("3", "UntitledMenu0", Kind::Menu, "Bearbeiten", none);
         row("3.1", "EditUndo", Kind::Item, "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
         row("3.2", "UntitledMenu1", Kind::Separator, "-", none);
@@ -124,7 +125,7 @@ private slots:
         QFETCH(QKeySequence, shortcut);
 
         const auto items = ::tree(Menü::shared());
-        QCOMPARE(items.size(), 17);
+        QCOMPARE(items.size(), 18);
         const auto at = std::find_if(items.begin(), items.end(),
                                      [&](const auto& item) { return item.first == position; });
         QVERIFY(at != items.end());

@@ -435,6 +435,12 @@ private slots:
         window.btn_datei_Action();
         window.ed_Kontoname()->setText("Girokonto");
 
+        // Windows open beside the main window before the send (the list of its bookings) are
+        // not over the question; a window that appears while it waits is.
+        QWidgetList schonOffen;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                schonOffen.append(widget);
         QStringList othersShown;
         QPointer<QMessageBox> question;
         QElapsedTimer reading;
@@ -448,6 +454,7 @@ private slots:
                 reading.start();
             const auto note = [&](QWidget* widget) {
                 if (widget && widget != &window && widget != question &&
+                    !schonOffen.contains(widget) &&
                     !othersShown.contains(widget->metaObject()->className()))
                     othersShown.append(widget->metaObject()->className());
             };

@@ -3,6 +3,8 @@
 // the bridge finds Contents/Resources/buchungViaTZ2.scpt beside it: the recording script,
 // which records the values of every run and fails on request.
 
+#include "Buchungsfenster.h"
+#include "Buchungsliste.h"
 #include "Fenster1.h"
 #include "FileTypes.h"
 #include "RecordingDialogs.h"
@@ -10,6 +12,7 @@
 #include "ShellScript.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +45,12 @@ enum class Then
     CancelDialog,
     DeleteFile
 };
+
+// The mark of a booking recorded today: the record notes the time of the test's own run.
+QString uebergebenHeute()
+{
+    return QStringLiteral("übergeben am ") + QDate::currentDate().toString(u"dd.MM.yyyy");
+}
 
 } // namespace
 
@@ -125,6 +135,122 @@ private slots:
         QCOMPARE(m_dialogs.confirmations.first().title, "Bestätigung");
         QCOMPARE(m_dialogs.confirmations.first().text, "Script ausgeführt");
         QVERIFY(m_dialogs.confirmations.first().closedByReturn);
+    }
+
+    // In the list, the keys choose: Space unticks the first and the third booking, Return
+    // in the list sends nothing, and the send hands over exactly the two still ticked, in
+    // the order of the file.
+    void sendsExactlyTheBookingsTickedByKeyboard()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        Buchungsfenster* fenster = window.buchungsfenster();
+        QVERIFY(fenster && fenster->isVisible());
+        QTableView* tabelle = fenster->tabelle();
+        const Buchungsliste& liste = *fenster->liste();
+        QCOMPARE(liste.rowCount(), 4);
+        QCOMPARE(liste.haken(), (QList<bool>{true, true, true, true}));
+
+        // To the first row, then down and up again: a move without Ctrl selects.
+        QTest::keyClick(tabelle, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(tabelle, Qt::Key_Down);
+        QTest::keyClick(tabelle, Qt::Key_Up);
+        QTest::keyClick(tabelle, Qt::Key_Space);
+        QTest::keyClick(tabelle, Qt::Key_Down);
+        QTest::keyClick(tabelle, Qt::Key_Down);
+        QTest::keyClick(tabelle, Qt::Key_Space);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(tabelle, key);
+        QCOMPARE(runs(), QList<QStringList>());
+        QCOMPARE(liste.haken(), (QList<bool>{false, true, false, true}));
+        QCOMPARE(liste.data(liste.index(0, Buchungsliste::Zeile), Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
+        QCOMPARE(m_dialogs.questionsAgain, QStringList());
+        QCOMPARE(runs(), (QList<QStringList>{aktuellesFormatFuerGirokonto.at(1),
+                                             aktuellesFormatFuerGirokonto.at(3)}));
+        QCOMPARE(m_dialogs.confirmations.size(), 1);
+        // Afterwards the list shows what went, and ticks the two left.
+        QCOMPARE(liste.standText(1), uebergebenHeute());
+        QCOMPARE(liste.standText(0), QStringLiteral("neu"));
+        QCOMPARE(liste.haken(), (QList<bool>{true, false, true, false}));
+    }
+
+    // A tick set on a booking handed over before brings today's question; with nothing
+    // ticked nothing goes.
+    void tickedBookingsHandedOverBeforeAskFirst()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        window.btn_save_Action();
+        QCOMPARE(runs().size(), 4);
+        Buchungsliste& liste = *window.buchungsfenster()->liste();
+        QCOMPARE(liste.haken(), (QList<bool>{false, false, false, false}));
+
+        liste.setzeHaken({2}, true);
+        m_dialogs.answerToSendAgain = NochEinmal::Alle;
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{0, 1}}));
+        QCOMPARE(runs().size(), 5);
+        QCOMPARE(runs().last(), aktuellesFormatFuerGirokonto.at(2));
+
+        liste.setzeHaken({0}, true);
+        liste.setzeHaken({0}, false);
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.shownMessages.last(),
+                 QStringLiteral("In der Liste „Buchungen“ ist keine Buchung angehakt; es wurde "
+                                "nichts übergeben."));
+        QCOMPARE(runs().size(), 5);
+    }
+
+    // A first-time user whose account already holds two of the bookings marks them, and the
+    // send hands over only the rest; the question names the two marked ones. The mark taken
+    // back makes a booking new again.
+    void bookingsMarkedAsHandedOverStayBehind()
+    {
+        Fenster1 window(m_dialogs);
+        choose(window, exportFile("aktuelles-format.csv"));
+        window.ed_Kontoname()->setText("Girokonto");
+        Buchungsfenster* fenster = window.buchungsfenster();
+        QTRY_COMPARE(fenster->kontoname(), QStringLiteral("Girokonto"));
+        const Buchungsliste& liste = *fenster->liste();
+        QTableView* tabelle = fenster->tabelle();
+        tabelle->selectRow(0);
+        tabelle->selectionModel()->select(liste.index(2, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::mouseClick(fenster->vermerkenKnopf(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.confirmQuestions,
+                 QStringList{"2 Buchungen als an „Girokonto“ übergeben vermerken? An Saldora "
+                             "wird dabei nichts gesendet; beim Senden gelten sie dann als schon "
+                             "übergeben.|Vermerken"});
+        QCOMPARE(runs(), QList<QStringList>());
+        QCOMPARE(liste.standText(0), uebergebenHeute());
+        QCOMPARE(liste.standText(1), QStringLiteral("neu"));
+        QCOMPARE(liste.standText(2), uebergebenHeute());
+        QCOMPARE(liste.haken(), (QList<bool>{false, true, false, true}));
+
+        window.btn_save_Action();
+        QCOMPARE(m_dialogs.offeredAgain, (QList<QPair<qsizetype, qsizetype>>{{2, 4}}));
+        QCOMPARE(runs(), (QList<QStringList>{aktuellesFormatFuerGirokonto.at(1),
+                                             aktuellesFormatFuerGirokonto.at(3)}));
+
+        // Cancelled, nothing changes; confirmed, the first booking is new again.
+        tabelle->selectRow(0);
+        m_dialogs.answerToConfirm = false;
+        fenster->vermerkEntfernen();
+        QCOMPARE(liste.standText(0), uebergebenHeute());
+        m_dialogs.answerToConfirm = true;
+        fenster->vermerkEntfernen();
+        QCOMPARE(m_dialogs.confirmQuestions.last(),
+                 "Den Vermerk von 1 Buchung für „Girokonto“ entfernen? Beim Senden gelten sie "
+                 "dann wieder als neu.|Vermerk entfernen");
+        QCOMPARE(liste.standText(0), QStringLiteral("neu"));
+        QCOMPARE(liste.standText(2), uebergebenHeute());
+        QCOMPARE(m_dialogs.shownMessages, QStringList());
     }
 
     // Sending a file again asks first; "Alle 4 senden" books everything once more, the other

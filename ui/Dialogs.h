@@ -37,6 +37,11 @@ public:
     // Gives the chosen file's absolute path, or the empty text when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& nameFilter, const QString& folder) = 0;
 
+    // The save-file dialog with one file-type filter, proposing `suggested` (a path). Gives the
+    // chosen file's absolute path, or the empty text when the user cancels.
+    virtual QString saveFile(QWidget* parent, const QString& nameFilter,
+                             const QString& suggested) = 0;
+
     // Every text below is shown as plain text: a file name like "<b>x.csv" stays as it is.
 
     // A modal message box with `text` and nothing to choose but to dismiss it.
@@ -44,6 +49,11 @@ public:
 
     // A modal question before a send, with "Senden" and "Abbrechen"; true for "Senden".
     virtual bool askToSend(QWidget* parent, const QString& question) = 0;
+
+    // A modal question before changing the record of what was handed over, with the button
+    // `handlung` (say "Vermerken") and "Abbrechen", which is the default; true for `handlung`.
+    virtual bool askToConfirm(QWidget* parent, const QString& question,
+                              const QString& handlung) = 0;
 
     // A modal question before a send of which some bookings were handed over before. With
     // `neue` bookings new it offers "Nur die `neue` neuen senden" (the default, on Return),

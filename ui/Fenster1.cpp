@@ -1,5 +1,7 @@
 #include "Fenster1.h"
 
+#include "Buchungsfenster.h"
+#include "Buchungsliste.h"
 #include "DeliveryError.h"
 #include "Dialogs.h"
 #include "Einstellungen.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <limits>
 
@@ -126,6 +129,72 @@ Fenster1::Fenster1(Dialogs& dialogs, Lieferung lieferung)
                 if (sharedWindow == this)
                     ueberZeigen();
             });
+    connect(menu->findChild<QAction*>(QStringLiteral("FileBuchungen")), &QAction::triggered, this,
+            [this] {
+                if (sharedWindow == this)
+                    buchungenZeigen();
+            });
+    // The marks in the list are per account: once the typing pauses, the list follows the
+    // name. Planning a large export on every key would make typing stall.
+    m_kontonameGetippt = new QTimer(this);
+    m_kontonameGetippt->setSingleShot(true);
+    m_kontonameGetippt->setInterval(300);
+    connect(m_kontonameGetippt, &QTimer::timeout, this, &Fenster1::kontonameNachziehen);
+    connect(ed_Kontoname(), &QLineEdit::textChanged, m_kontonameGetippt,
+            qOverload<>(&QTimer::start));
+}
+
+void Fenster1::buchungenZeigen()
+{
+    meldeFehler([this] {
+        zeigeBuchungen();
+        m_buchungen->show();
+        m_buchungen->raise();
+        m_buchungen->activateWindow();
+    });
+}
+
+void Fenster1::zeigeBuchungen()
+{
+    if (!m_buchungen)
+        m_buchungen = std::make_unique<Buchungsfenster>(m_dialogs);
+    if (m_f.isEmpty())
+        m_buchungen->leeren();
+    else
+        m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text(), m_f);
+}
+
+void Fenster1::kontonameNachziehen()
+{
+    if (!m_sendetGerade)
+        listeFuerKontoname();
+}
+
+void Fenster1::listeFuerKontoname()
+{
+    if (!m_buchungen)
+        return;
+    meldeFehler([this] {
+        // The same file, so the same bookings in the same order: what the user ticked means
+        // the same bookings for the other account.
+        const Buchungsliste& liste = *m_buchungen->liste();
+        const QList<bool> haken = liste.hakenGeaendert() ? liste.haken() : QList<bool>();
+        zeigeBuchungen();
+        if (!haken.isEmpty())
+            m_buchungen->liste()->uebernimmHaken(haken);
+    });
+}
+
+void Fenster1::buchungenNachziehen()
+{
+    if (!m_buchungen || !m_buchungen->isVisible() || m_sendetGerade)
+        return;
+    meldeFehler([this] {
+        if (m_f.isEmpty())
+            m_buchungen->leeren();
+        else
+            m_buchungen->zeigen(m_zeilen, ed_Kontoname()->text(), m_f);
+    });
 }
 
 void Fenster1::hilfeZeigen()
@@ -286,6 +355,9 @@ void Fenster1::closeEvent(QCloseEvent* event)
 {
     if (!m_sendetGerade) {
         QMainWindow::closeEvent(event);
+        // The list belongs to this window's file; it goes with it.
+        if (event->isAccepted() && m_buchungen)
+            m_buchungen->close();
         return;
     }
     // Qt's quit command comes here too, by closing every window: the send stops first, the
@@ -310,8 +382,15 @@ void Fenster1::btn_save_Action()
         return;
     m_sendetGerade = true;
     m_anhaltenVerlangt = false;
+    // The ticks chose what goes; while it goes, they stay as they were.
+    if (m_buchungen)
+        m_buchungen->sperren(true);
     meldeFehler([this] { senden(); });
+    if (m_buchungen)
+        m_buchungen->sperren(false);
     m_sendetGerade = false;
+    // What was handed over is marked so in the list now.
+    buchungenNachziehen();
     erledigeWasWaehrendDesSendensVerlangtWurde();
 }
 
@@ -324,6 +403,22 @@ void Fenster1::senden()
     if (m_f.isEmpty() || !QFileInfo::exists(m_f)) {
         melde(QStringLiteral("Zuerst Datei auswählen"));
         return;
+    }
+
+    if (m_buchungen) {
+        // The list shows the marks of the account typed, and its ticks are meant for that one.
+        if (m_buchungen->kontoname() != ed_Kontoname()->text()) {
+            m_kontonameGetippt->stop();
+            m_buchungen->sperren(false);
+            listeFuerKontoname();
+            m_buchungen->sperren(true);
+        }
+        const Buchungsliste& liste = *m_buchungen->liste();
+        if (liste.plan() && liste.hakenGeaendert() && liste.angehakteBuchungen() == 0) {
+            melde(QStringLiteral("In der Liste „Buchungen“ ist keine Buchung angehakt; es wurde "
+                                 "nichts übergeben."));
+            return;
+        }
     }
 
     Sendung sendung;
@@ -475,6 +570,18 @@ void Fenster1::dateiUebernehmen()
     merkeOrdner(QFileInfo(m_f).absolutePath());
     StaticText3()->setText(QFileInfo(m_f).fileName());
     Laden();
+    if (m_f.isEmpty())
+        return;
+    // The list opens beside the window without taking the keys from it: the user may be about
+    // to type the account name, and a key meant for the main window must reach it.
+    meldeFehler([this] {
+        zeigeBuchungen();
+        if (!m_buchungen->isVisible()) {
+            m_buchungen->setAttribute(Qt::WA_ShowWithoutActivating);
+            m_buchungen->show();
+            m_buchungen->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+    });
 }
 
 void Fenster1::Laden()
@@ -485,6 +592,9 @@ void Fenster1::Laden()
         // A large export takes a few seconds; the cursor says that something is happening.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        // The list reads the store it shows: it lets go before the store changes.
+        if (m_buchungen)
+            m_buchungen->leeren();
         try {
             m_zeilen = readExport(m_f);
         } catch (...) {
@@ -519,6 +629,11 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
             merkeKontoname(kontoname);
     });
     SendRecord aufzeichnung(kontoname);
+    // Once the user changed a tick in the list, the ticks choose the bookings; otherwise all
+    // are meant, as ever, and the question before sending again chooses.
+    QList<bool> angehakt;
+    if (m_buchungen && m_buchungen->liste()->plan() && m_buchungen->liste()->hakenGeaendert())
+        angehakt = m_buchungen->liste()->haken();
     // Made only once every question is answered: Qt's progress dialog starts its own timer
     // when it is made, and would appear over a question still open and block it.
     std::unique_ptr<SendProgress> progress;
@@ -534,7 +649,7 @@ Fenster1::Sendung Fenster1::buchung_erzeugen()
     Auswahl auswahl;
     auswahl.waehle = [&](const QList<Schluessel>& schluessel) {
         const std::optional<QList<bool>> gewaehlt =
-            aufzeichnung.waehle(schluessel, m_dialogs, this);
+            aufzeichnung.waehle(schluessel, m_dialogs, this, angehakt);
         if (!gewaehlt) {
             sendung.nichtGewollt = true;
             return QList<bool>(schluessel.size(), false);

@@ -5,6 +5,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class Buchungsfenster;
 class Dialogs;
 class Laufsteuerung;
 class QCloseEvent;
@@ -13,6 +16,7 @@ class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 struct Uebersicht;
 
 // The working window: choose the export, type the account name, send. It keeps the chosen
@@ -32,8 +36,8 @@ public:
         qsizetype gesamt = 0;
         qsizetype inDerDatei = 0;
         bool nichtGewollt = false;
-        qsizetype anderswo = 0; // passed over: another Umbuchar had noted them first
-        QString schreibfehler;  // why the last booking handed over could not be noted
+        qsizetype anderswo = 0;   // passed over: another Umbuchar had noted them first
+        QString schreibfehler;    // why the last booking handed over could not be noted
         qsizetype unvermerkt = 0; // handed over, but not noted so
         bool abgebrochen() const { return uebergeben + anderswo < gesamt; }
     };
@@ -80,6 +84,13 @@ public:
     // construction and the delivery throw.
     Sendung buchung_erzeugen();
 
+    // The window "Buchungen" with the plan of the loaded export for the account name typed,
+    // made and shown; it opens by itself once a file has been loaded. Without a file it
+    // shows nothing.
+    void buchungenZeigen();
+    // The window "Buchungen", if it was ever opened.
+    Buchungsfenster* buchungsfenster() const { return m_buchungen.get(); }
+
     // The chosen export file, empty when none is chosen.
     const QString& f() const { return m_f; }
     const Zeilenspeicher& zeilen() const { return m_zeilen; }
@@ -94,13 +105,17 @@ protected:
 
 private:
     // What the user asked for while a send ran; done once it has stopped.
-    enum class NachDemSenden { Nichts, Schliessen, Beenden };
+    enum class NachDemSenden
+    {
+        Nichts,
+        Schliessen,
+        Beenden
+    };
 
     void Layout();
     void erzeugeSteuerelemente();
     void melde(const QString& text);
-    template <typename Handler>
-    void meldeFehler(Handler&& handler);
+    template <typename Handler> void meldeFehler(Handler&& handler);
     void senden();
     void hilfeZeigen();
     void ueberZeigen();
@@ -111,6 +126,15 @@ private:
     bool fragenVorDemSenden(const Uebersicht& uebersicht);
     void sendenAnhalten(NachDemSenden danach);
     void erledigeWasWaehrendDesSendensVerlangtWurde();
+    // Shows the plan anew in the window "Buchungen", if it is open: the account or the record
+    // changed.
+    void buchungenNachziehen();
+    // Shows the list anew for the account name typed, but not during a send; the ticks the
+    // user chose stay.
+    void kontonameNachziehen();
+    void listeFuerKontoname();
+    // Makes the window "Buchungen" where needed and shows the plan in it, without showing it.
+    void zeigeBuchungen();
 
     Dialogs& m_dialogs;
     Lieferung m_lieferung;
@@ -120,4 +144,8 @@ private:
     bool m_anhaltenVerlangt = false;
     Laufsteuerung* m_laufsteuerung = nullptr; // the running script run's, while there is one
     NachDemSenden m_nachDemSenden = NachDemSenden::Nichts;
+    // A window of its own, not a child of this one: activating it must not count as
+    // activating this one, whose keys are its own.
+    std::unique_ptr<Buchungsfenster> m_buchungen;
+    QTimer* m_kontonameGetippt = nullptr; // a pause in typing the name refreshes the list
 };

@@ -33,6 +33,16 @@ QString anleitung(const QString& aufzeichnung)
                "<li>„An Saldora senden“ drücken.</li>"
                "</ol>"
 
+               "<h3>Die Liste „Buchungen“</h3>"
+               "<p>Nach dem Laden zeigt das Fenster „Buchungen“ jede Zeile der Datei: ob sie "
+               "neu ist, schon übergeben, ungewiss oder nicht gebucht (Memo, fremde Währung, "
+               "ohne Wirkung), und ob PayPals Guthaben zu ihr passt („✓“, ein Satz, wo nicht, "
+               "oder „nicht prüfbar“). Geschlossen, holt „Ablage → Buchungen zeigen“ es zurück. "
+               "Die Leertaste schaltet den Haken der ausgewählten Zeilen um; wer einen Haken "
+               "ändert, sendet genau die angehakten Buchungen. Hat das Konto in Saldora schon "
+               "einige der Buchungen, diese auswählen und „Als übergeben vermerken“ drücken: "
+               "Sie werden dann nicht gesendet.</p>"
+
                "<h3>Die Fragen vor dem Senden</h3>"
                "<ul>"
                "<li><b>„… Trotzdem senden?“</b> Das Senden würde überraschen: Geld in fremder "

@@ -74,6 +74,9 @@ void Menü::Untitled1()
     // Qt's quit command; on macOS the item moves into the application menu.
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
     addItem(ablage, QStringLiteral("UntitledMenu7"), QString(), QKeySequence());
+    // The main window answers it with the list of the loaded export's bookings.
+    addItem(ablage, QStringLiteral("FileBuchungen"), QStringLiteral("Buchungen zeigen"),
+            QKeySequence());
 }
 
 void Menü::Untitled2()

@@ -9,8 +9,9 @@
 class QLineEdit;
 class QMainWindow;
 
-// The application's one menu bar: a text-less menu, "Ablage" with the quit item, "Bearbeiten"
-// with the editing items, and a second text-less menu. Built once, never rebuilt: the quit
+// The application's one menu bar: a text-less menu, "Ablage" with the quit item and "Buchungen
+// zeigen" (answered by the main window), "Bearbeiten" with the editing items, and a second
+// text-less menu. Built once, never rebuilt: the quit
 // item runs Qt's quit command, and the editing items act on the text field that has the focus,
 // enabled only where they can do something there. Last comes "Hilfe" with the guide and
 // "Über Umbuchar" (which macOS shows in the application menu); the main window answers those.

@@ -31,6 +31,11 @@ QString QtDialogs::openFile(QWidget* parent, const QString& nameFilter, const QS
     return QFileDialog::getOpenFileName(parent, QString(), folder, nameFilter);
 }
 
+QString QtDialogs::saveFile(QWidget* parent, const QString& nameFilter, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, nameFilter);
+}
+
 void QtDialogs::showMessage(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Umbuchar"), text, QMessageBox::Ok,
@@ -52,6 +57,21 @@ bool QtDialogs::askToSend(QWidget* parent, const QString& question)
     asQtsOwnDialog(box);
     box.exec();
     return box.clickedButton() == senden;
+}
+
+bool QtDialogs::askToConfirm(QWidget* parent, const QString& question, const QString& handlung)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Umbuchar"), question,
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ja = box.addButton(handlung, QMessageBox::AcceptRole);
+    QPushButton* abbrechen = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    // The record decides what later sends leave out: no key alone changes it.
+    box.setDefaultButton(abbrechen);
+    box.setEscapeButton(abbrechen);
+    asQtsOwnDialog(box);
+    box.exec();
+    return box.clickedButton() == ja;
 }
 
 NochEinmal QtDialogs::askToSendAgain(QWidget* parent, const QString& question, qsizetype neue,

@@ -16,10 +16,18 @@ SendRecord::~SendRecord()
 }
 
 std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluessel, Dialogs& dialogs,
-                                              QWidget* parent)
+                                              QWidget* parent, const QList<bool>& angehakt)
 {
     m_schluessel = schluessel;
-    m_gewaehlt = schluessel.size();
+    // Without ticks every booking is one the user means.
+    const auto gemeint = [&angehakt](qsizetype n) {
+        return angehakt.isEmpty() || (n < angehakt.size() && angehakt.at(n));
+    };
+    QList<bool> alleGemeinten;
+    if (!angehakt.isEmpty())
+        for (qsizetype n = 0; n < schluessel.size(); ++n)
+            alleGemeinten.append(gemeint(n));
+    m_gewaehlt = angehakt.isEmpty() ? schluessel.size() : alleGemeinten.count(true);
     Vorgeschichte v;
     try {
         if (m_protokoll)
@@ -34,17 +42,23 @@ std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluesse
                                                          "welche Buchungen schon übergeben "
                                                          "wurden, und dieses Senden wird nicht "
                                                          "aufgezeichnet. Trotzdem alle senden?")))
-            return QList<bool>();
+            return alleGemeinten;
         return std::nullopt;
     }
-    const qsizetype neue = v.anzahl(Uebergabestand::Neu);
-    if (neue == schluessel.size())
-        return QList<bool>();
-    switch (
-        dialogs.askToSendAgain(parent, frageNochEinmal(v, m_kontoname), neue, schluessel.size())) {
+    // What the record knows of the bookings meant: only those make the question.
+    Vorgeschichte gemeinte;
+    gemeinte.zuletzt = v.zuletzt;
+    for (qsizetype n = 0; n < v.stand.size(); ++n)
+        if (gemeint(n))
+            gemeinte.stand.append(v.stand.at(n));
+    const qsizetype neue = gemeinte.anzahl(Uebergabestand::Neu);
+    if (neue == gemeinte.stand.size())
+        return alleGemeinten;
+    switch (dialogs.askToSendAgain(parent, frageNochEinmal(gemeinte, m_kontoname), neue,
+                                   gemeinte.stand.size())) {
     case NochEinmal::Alle:
         m_auchBekannte = true;
-        return QList<bool>();
+        return alleGemeinten;
     case NochEinmal::Abbrechen:
         return std::nullopt;
     case NochEinmal::NurNeue:
@@ -54,8 +68,8 @@ std::optional<QList<bool>> SendRecord::waehle(const QList<Schluessel>& schluesse
         return std::nullopt;
     m_gewaehlt = neue;
     QList<bool> auswahl;
-    for (const Uebergabestand s : std::as_const(v.stand))
-        auswahl.append(s == Uebergabestand::Neu);
+    for (qsizetype n = 0; n < v.stand.size(); ++n)
+        auswahl.append(gemeint(n) && v.stand.at(n) == Uebergabestand::Neu);
     return auswahl;
 }
 

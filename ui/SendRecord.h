@@ -24,9 +24,11 @@ public:
     SendRecord& operator=(const SendRecord&) = delete;
 
     // The keys of the export's bookings in hand-off order: which to hand over (an empty list
-    // for all), or nothing when the user chose not to send.
+    // for all), or nothing when the user chose not to send. `angehakt`, where not empty, are
+    // the ticks of the list "Buchungen": only ticked bookings go, and only a ticked booking
+    // handed over before makes the question before sending again.
     std::optional<QList<bool>> waehle(const QList<Schluessel>& schluessel, Dialogs& dialogs,
-                                      QWidget* parent);
+                                      QWidget* parent, const QList<bool>& angehakt = {});
 
     // Notes the bookings with these numbers (a booking, or a booking and its fee) as begun;
     // false when another Umbuchar has them. Throws ProtokollFehler when they cannot be noted.

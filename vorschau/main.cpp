@@ -3,10 +3,9 @@
 // booking record as a CSV row to standard output instead of handing it to the booking script,
 // and after them one line on standard error of what was booked, skipped and added up.
 
-#include "CsvRow.h"
+#include "Buchungsplan.h"
 #include "ExportReader.h"
 #include "Uebergabeprotokoll.h"
-#include "buchung_erzeugen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,55 +27,32 @@ constexpr char usage[] =
     "viele der Buchungen schon an dieses Konto übergeben wurden.\n"
     "Es wird nichts an Saldora gesendet und nichts aufgezeichnet.\n";
 
-constexpr char titleLine[] = "datum,datum2,betrag,von_konto,an_konto,art,name,verwendungszweck\n";
-
-// Rows are collected and written in large blocks. Nothing reaches standard output before
-// the export has passed its checks, so a refused file prints nothing there.
-class Output
+// Nothing reaches standard output before the export has passed its checks, so a refused file
+// prints nothing there.
+void writeOut(const QByteArray& block)
 {
-public:
-    explicit Output(QByteArray firstLine) : m_buffer(std::move(firstLine))
-    {
-        // Rows are short, so the buffer is flushed long before it outgrows this.
-        m_buffer.reserve(flushSize + flushSize / 16);
-    }
+    if (std::fwrite(block.constData(), 1, block.size(), stdout) != size_t(block.size()) ||
+        std::fflush(stdout) != 0)
+        throw UmbucharError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+}
 
-    void append(const Buchungssatz& satz)
-    {
-        appendCsvRow(m_buffer, satz.alsAnsichten());
-        if (m_buffer.size() >= flushSize)
-            flush();
-    }
-
-    void flush()
-    {
-        if (std::fwrite(m_buffer.constData(), 1, m_buffer.size(), stdout) !=
-                size_t(m_buffer.size()) ||
-            std::fflush(stdout) != 0)
-            throw UmbucharError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
-        m_buffer.truncate(0); // keeps its memory for the next rows
-    }
-
-private:
-    static constexpr qsizetype flushSize = qsizetype(1) << 20;
-    QByteArray m_buffer;
-};
-
-// How many of the bookings the record of what was handed over knows for the account; it is
-// only read. Without a record file nothing was handed over, and no keys need be made.
+// How many of the plan's bookings the record of what was handed over knows for the account;
+// it is only read. Without a record file nothing was handed over, and no keys need be made.
 class Vorgeschichtsfrage
 {
 public:
-    explicit Vorgeschichtsfrage(const QString& kontoname) : m_kontoname(kontoname)
+    Vorgeschichtsfrage(const QString& kontoname, const Buchungsplan& plan)
     {
-        if (QFileInfo::exists(Uebergabeprotokoll::standardPfad()))
-            m_auswahl.waehle = [this](const QList<Schluessel>& schluessel) {
-                nachschlagen(schluessel);
-                return QList<bool>();
-            };
+        if (!QFileInfo::exists(Uebergabeprotokoll::standardPfad()))
+            return;
+        try {
+            const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
+                                               Uebergabeprotokoll::Zugriff::NurLesen);
+            m_v = protokoll.nachschlagen(kontoname, plan.schluessel());
+        } catch (const ProtokollFehler& fehler) {
+            m_fehler = fehler.message();
+        }
     }
-
-    const Auswahl& auswahl() const { return m_auswahl; }
 
     // "; schon übergeben an dieses Konto: 12 (davon ungewiss: 1)"
     QString teilDerZusammenfassung() const
@@ -93,19 +69,6 @@ public:
     const QString& fehler() const { return m_fehler; }
 
 private:
-    void nachschlagen(const QList<Schluessel>& schluessel)
-    {
-        try {
-            const Uebergabeprotokoll protokoll(Uebergabeprotokoll::standardPfad(),
-                                               Uebergabeprotokoll::Zugriff::NurLesen);
-            m_v = protokoll.nachschlagen(m_kontoname, schluessel);
-        } catch (const ProtokollFehler& fehler) {
-            m_fehler = fehler.message();
-        }
-    }
-
-    QString m_kontoname;
-    Auswahl m_auswahl;
     Vorgeschichte m_v;
     QString m_fehler;
 };
@@ -133,18 +96,10 @@ int main(int argc, char** argv)
 
     try {
         const Zeilenspeicher store = readExport(path);
-        Output output(titleLine);
-        Uebersicht uebersicht;
-        const Vorgeschichtsfrage vorgeschichte(kontoname);
-        buchung_erzeugen(
-            kontoname, store, [&](const Buchungssatz& satz) { output.append(satz); }, {},
-            [&uebersicht](const Uebersicht& vorab) {
-                uebersicht = vorab;
-                return true;
-            },
-            uebergabegrenzen(), vorgeschichte.auswahl());
-        output.flush();
-        printError(uebersicht.zusammenfassung() + vorgeschichte.teilDerZusammenfassung());
+        const Buchungsplan plan(kontoname, store);
+        const Vorgeschichtsfrage vorgeschichte(kontoname, plan);
+        schreibeVorschau(plan, writeOut);
+        printError(plan.uebersicht().zusammenfassung() + vorgeschichte.teilDerZusammenfassung());
         if (!vorgeschichte.fehler().isEmpty())
             printError(vorgeschichte.fehler());
         // Done. Ending here leaves the store's memory to the system, which takes it back at
