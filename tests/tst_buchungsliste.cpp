@@ -61,10 +61,18 @@ QStringList column(const QAbstractItemModel& model, int spalte, int role = Qt::D
     return texts;
 }
 
-// The mark of a booking recorded today: the record notes the time of the test's own run.
-QString uebergebenHeute()
+// The mark of a booking recorded during this test: the record notes the time of the test's own
+// run, which is today or, for a test that crossed midnight, yesterday. `gezeigt` picks between
+// the two; anything else is answered with today's mark.
+QString uebergebenHeute(const QString& gezeigt)
 {
-    return QStringLiteral("übergeben am ") + QDate::currentDate().toString(u"dd.MM.yyyy");
+    const QDate heute = QDate::currentDate();
+    for (const QDate& tag : {heute, heute.addDays(-1)}) {
+        const QString mark = QStringLiteral("übergeben am ") + tag.toString(u"dd.MM.yyyy");
+        if (gezeigt == mark)
+            return mark;
+    }
+    return QStringLiteral("übergeben am ") + heute.toString(u"dd.MM.yyyy");
 }
 
 } // namespace
@@ -136,7 +144,9 @@ private slots:
                               "-5,00 €", "-3,00 €"}));
         QCOMPARE(column(liste, Buchungsliste::Stand),
                  (QStringList{"neu", "neu", "nicht gebucht (Memo)",
-                              "nicht gebucht (fremde Währung)", uebergebenHeute(), "neu", "neu"}));
+                              "nicht gebucht (fremde Währung)",
+                              uebergebenHeute(column(liste, Buchungsliste::Stand).value(4)), "neu",
+                              "neu"}));
         QCOMPARE(column(liste, Buchungsliste::Pruefung),
                  (QStringList{"✓", "", "✓", "nicht prüfbar", "✓",
                               "Bucht -5,00 €, das Guthaben ändert sich dort um 0,00 €", "✓"}));

@@ -46,10 +46,18 @@ enum class Then
     DeleteFile
 };
 
-// The mark of a booking recorded today: the record notes the time of the test's own run.
-QString uebergebenHeute()
+// The mark of a booking recorded during this test: the record notes the time of the test's own
+// run, which is today or, for a test that crossed midnight, yesterday. `gezeigt` picks between
+// the two; anything else is answered with today's mark.
+QString uebergebenHeute(const QString& gezeigt)
 {
-    return QStringLiteral("übergeben am ") + QDate::currentDate().toString(u"dd.MM.yyyy");
+    const QDate heute = QDate::currentDate();
+    for (const QDate& tag : {heute, heute.addDays(-1)}) {
+        const QString mark = QStringLiteral("übergeben am ") + tag.toString(u"dd.MM.yyyy");
+        if (gezeigt == mark)
+            return mark;
+    }
+    return QStringLiteral("übergeben am ") + heute.toString(u"dd.MM.yyyy");
 }
 
 } // namespace
@@ -174,7 +182,7 @@ private slots:
                                              aktuellesFormatFuerGirokonto.at(3)}));
         QCOMPARE(m_dialogs.confirmations.size(), 1);
         // Afterwards the list shows what went, and ticks the two left.
-        QCOMPARE(liste.standText(1), uebergebenHeute());
+        QCOMPARE(liste.standText(1), uebergebenHeute(liste.standText(1)));
         QCOMPARE(liste.standText(0), QStringLiteral("neu"));
         QCOMPARE(liste.haken(), (QList<bool>{true, false, true, false}));
     }
@@ -228,9 +236,9 @@ private slots:
                              "wird dabei nichts gesendet; beim Senden gelten sie dann als schon "
                              "übergeben.|Vermerken"});
         QCOMPARE(runs(), QList<QStringList>());
-        QCOMPARE(liste.standText(0), uebergebenHeute());
+        QCOMPARE(liste.standText(0), uebergebenHeute(liste.standText(0)));
         QCOMPARE(liste.standText(1), QStringLiteral("neu"));
-        QCOMPARE(liste.standText(2), uebergebenHeute());
+        QCOMPARE(liste.standText(2), uebergebenHeute(liste.standText(2)));
         QCOMPARE(liste.haken(), (QList<bool>{false, true, false, true}));
 
         window.btn_save_Action();
@@ -242,14 +250,14 @@ private slots:
         tabelle->selectRow(0);
         m_dialogs.answerToConfirm = false;
         fenster->vermerkEntfernen();
-        QCOMPARE(liste.standText(0), uebergebenHeute());
+        QCOMPARE(liste.standText(0), uebergebenHeute(liste.standText(0)));
         m_dialogs.answerToConfirm = true;
         fenster->vermerkEntfernen();
         QCOMPARE(m_dialogs.confirmQuestions.last(),
                  "Den Vermerk von 1 Buchung für „Girokonto“ entfernen? Beim Senden gelten sie "
                  "dann wieder als neu.|Vermerk entfernen");
         QCOMPARE(liste.standText(0), QStringLiteral("neu"));
-        QCOMPARE(liste.standText(2), uebergebenHeute());
+        QCOMPARE(liste.standText(2), uebergebenHeute(liste.standText(2)));
         QCOMPARE(m_dialogs.shownMessages, QStringList());
     }
 
