@@ -7,6 +7,7 @@
 #include "FreshDataFolder.h"
 #include "Menue.h"
 #include "RecordingDialogs.h"
+#include "UebergebenHeute.h"
 #include "Uebergabeprotokoll.h"
 
 #include <QAbstractItemModelTester>
@@ -59,20 +60,6 @@ QStringList column(const QAbstractItemModel& model, int spalte, int role = Qt::D
     for (int r = 0; r < model.rowCount(); ++r)
         texts.append(model.data(model.index(r, spalte), role).toString());
     return texts;
-}
-
-// The mark of a booking recorded during this test: the record notes the time of the test's own
-// run, which is today or, for a test that crossed midnight, yesterday. `gezeigt` picks between
-// the two; anything else is answered with today's mark.
-QString uebergebenHeute(const QString& gezeigt)
-{
-    const QDate heute = QDate::currentDate();
-    for (const QDate& tag : {heute, heute.addDays(-1)}) {
-        const QString mark = QStringLiteral("übergeben am ") + tag.toString(u"dd.MM.yyyy");
-        if (gezeigt == mark)
-            return mark;
-    }
-    return QStringLiteral("übergeben am ") + heute.toString(u"dd.MM.yyyy");
 }
 
 } // namespace
