@@ -267,7 +267,9 @@ Planfakten Buchungsplan::fakten(qsizetype zeile) const
     if (m_befunde.hat(i, Gebucht) && f.art.isEmpty())
         f.art = artOhneAngabe;
     if (m_befunde.hat(i, MitGebuehr)) {
-        m_cutter.cut(i, faktenPass(m_cutter));
+        // The cutter keeps the pass it cut with until the facts are read: it must outlive them.
+        const Pass gebuehrPass = faktenPass(m_cutter);
+        m_cutter.cut(i, gebuehrPass);
         f.gebuehr = gebuehrBetrag(liesFakten(m_cutter, i));
     }
     return f;
