@@ -151,6 +151,22 @@ bool isRunning(int pid)
     return afterName < 0 || fields.mid(afterName + 2, 1) != "Z";
 }
 
+// Starts a send whose script runs far longer than any test waits, notes the script's process
+// in `scriptPid` once the run has begun, and kills the program (SIGKILL) while it runs.
+void killDuringASlowRun(const QTemporaryDir& root, QProcess& probe, int& scriptPid)
+{
+    QVERIFY(startSlowSend(root, probe, "signal", 60));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
+    QFile pidFile(root.filePath("skript"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    scriptPid = pidFile.readAll().trimmed().toInt();
+    QVERIFY(scriptPid > 0);
+    QVERIFY(isRunning(scriptPid));
+
+    probe.kill();
+    QVERIFY(probe.waitForFinished(30000));
+}
+
 } // namespace
 
 class TestStart : public QObject
@@ -361,17 +377,10 @@ private slots:
         const LeftBehind child(root.filePath("kind"));
         const LeftBehind script(root.filePath("skript"));
         QProcess probe;
-        // Far longer than the test waits for the script to go.
-        QVERIFY(startSlowSend(root, probe, "signal", 60));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
-        QFile pidFile(root.filePath("skript"));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const int scriptPid = pidFile.readAll().trimmed().toInt();
-        QVERIFY(scriptPid > 0);
-        QVERIFY(isRunning(scriptPid));
-
-        probe.kill();
-        QVERIFY(probe.waitForFinished(30000));
+        int scriptPid = 0;
+        killDuringASlowRun(root, probe, scriptPid);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY2_WITH_TIMEOUT(!isRunning(scriptPid), "the script outlived the program", 10000);
         QVERIFY(!QFile::exists(root.filePath("beendet")));
     }
@@ -389,13 +398,10 @@ private slots:
         const LeftBehind child(root.filePath("kind"));
         const LeftBehind script(root.filePath("skript"));
         QProcess probe;
-        QVERIFY(startSlowSend(root, probe, "signal", 60));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath("anzahl")), 20000);
-        QFile pidFile(root.filePath("skript"));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const int scriptPid = pidFile.readAll().trimmed().toInt();
-        probe.kill();
-        QVERIFY(probe.waitForFinished(30000));
+        int scriptPid = 0;
+        killDuringASlowRun(root, probe, scriptPid);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(!isRunning(scriptPid), 10000);
 
         QProcess again;

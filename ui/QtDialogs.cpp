@@ -46,17 +46,8 @@ void QtDialogs::showMessage(QWidget* parent, const QString& text)
 
 bool QtDialogs::askToSend(QWidget* parent, const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Umbuchar"), question,
-                    QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* senden = box.addButton(QStringLiteral("Senden"), QMessageBox::AcceptRole);
-    QPushButton* abbrechen = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     // Handing over is what cannot be undone, so Return and Escape both keep it from happening.
-    box.setDefaultButton(abbrechen);
-    box.setEscapeButton(abbrechen);
-    asQtsOwnDialog(box);
-    box.exec();
-    return box.clickedButton() == senden;
+    return askToConfirm(parent, question, QStringLiteral("Senden"));
 }
 
 bool QtDialogs::askToConfirm(QWidget* parent, const QString& question, const QString& handlung)
@@ -66,7 +57,8 @@ bool QtDialogs::askToConfirm(QWidget* parent, const QString& question, const QSt
     box.setTextFormat(Qt::PlainText);
     QPushButton* ja = box.addButton(handlung, QMessageBox::AcceptRole);
     QPushButton* abbrechen = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    // The record decides what later sends leave out: no key alone changes it.
+    // What it confirms (a send, or a change of what later sends leave out) is done on purpose
+    // only: Return and Escape both answer "Abbrechen".
     box.setDefaultButton(abbrechen);
     box.setEscapeButton(abbrechen);
     asQtsOwnDialog(box);
